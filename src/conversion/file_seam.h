@@ -1,0 +1,40 @@
+// The one point where the record conversion reaches the operating system for files.
+// One implementation per platform (file_posix.cpp, file_win32.cpp); the tests link a
+// fault-injecting one. Every call returns 0 on success or a run-time error code.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace conversion::seam {
+
+using Handle = std::intptr_t;
+inline constexpr Handle kNoHandle = -1;
+
+// Opens an existing file for reading, at its start. While it is open others may read the
+// file but not write it; the open fails while someone else writes it.
+int openForReading(const std::string& path, Handle& handle);
+
+// Opens a file for writing, created or emptied (its folder must exist). While it is open
+// others may read it but not write it; the open fails, and the file keeps its content,
+// while someone else holds it open for writing or without allowing writers.
+int openForWriting(const std::string& path, Handle& handle);
+
+// Reads up to `capacity` bytes; `got` is 0 at the end of the file.
+int read(Handle handle, char* buffer, std::size_t capacity, std::size_t& got);
+
+// Writes `size` bytes; `written` tells how many reached the file.
+int write(Handle handle, const char* data, std::size_t size, std::size_t& written);
+
+// Cuts an open file to length 0.
+int truncate(Handle handle);
+
+// Releases the handle (also when it fails).
+int close(Handle handle);
+
+// Where a fixed Windows path such as "C:\\Folder\\File.txt" lies on this platform.
+std::string nativePath(std::string_view windowsPath);
+
+}  // namespace conversion::seam

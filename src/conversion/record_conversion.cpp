@@ -1,0 +1,144 @@
+// ConvertSourceFile and WriteBlankTransferFile, step by step.
+#include "record_conversion.h"
+
+#include <utility>
+
+#include "bezdiakr.h"
+#include "file_seam.h"
+
+namespace conversion {
+
+TextFile SOUBORREAD;
+TextFile SOUBORWRITE;
+std::string DATUMCELK;
+std::string DATUMCELK1;
+std::string DATUMCELK2;
+std::string DATUMCELK3;
+std::string PRVNI;
+std::string POSLEDNI;
+std::size_t I = 0;
+
+namespace {
+
+constexpr const char* kTransferFile = "C:\\WooFqDaz9\\DatZData.txt";
+
+std::string& transferPathOverride() {
+    static std::string path;
+    return path;
+}
+
+// Drops the first UTF-8 byte-order mark in the line, wherever it stands.
+void dropByteOrderMark(std::string& line) {
+    const auto at = line.find("\xEF\xBB\xBF");
+    if (at != std::string::npos) line.erase(at, 3);
+}
+
+// Puts ")" + last byte of line 13 + " " in front of line 10, unless line 10 already begins
+// with ")" or line 2 begins with that same byte. A byte that is not there (an empty line)
+// counts as the empty string.
+void applyMarkerPrefix() {
+    if (!DATUMCELK.empty() && DATUMCELK.front() == ')') return;
+    PRVNI.resize(PRVNI.empty() ? 0 : 1);
+    I = DATUMCELK3.size();
+    POSLEDNI = I == 0 ? std::string() : DATUMCELK3.substr(I - 1, 1);
+    if (PRVNI != POSLEDNI) DATUMCELK.insert(0, ")" + POSLEDNI + " ");
+}
+
+// Releases both files when a failure leaves an operation, the transfer file emptied.
+class CloseOnFailure {
+  public:
+    CloseOnFailure() = default;
+    CloseOnFailure(const CloseOnFailure&) = delete;
+    CloseOnFailure& operator=(const CloseOnFailure&) = delete;
+    ~CloseOnFailure() {
+        if (!done_) {
+            SOUBORREAD.abandon();
+            SOUBORWRITE.abandon();
+        }
+    }
+    void done() { done_ = true; }
+
+  private:
+    bool done_ = false;
+};
+
+}  // namespace
+
+const std::string& transferFilePath() {
+    static const std::string fixed = seam::nativePath(kTransferFile);
+    const std::string& chosen = transferPathOverride();
+    return chosen.empty() ? fixed : chosen;
+}
+
+void setTransferFilePath(std::string path) { transferPathOverride() = std::move(path); }
+
+void ConvertSourceFile(const std::string& path) {
+    CloseOnFailure guard;
+    SOUBORREAD.bind(path);
+    SOUBORREAD.openForInput();
+    SOUBORWRITE.bind(transferFilePath());
+    SOUBORWRITE.openForOutput();
+
+    // Line 1.
+    SOUBORREAD.readLine(DATUMCELK);
+    DATUMCELK = BEZDIAKR(std::move(DATUMCELK));
+    dropByteOrderMark(DATUMCELK);
+    SOUBORWRITE.writeLine(DATUMCELK);
+
+    // Line 2; PRVNI gets it transliterated once more.
+    SOUBORREAD.readLine(DATUMCELK);
+    DATUMCELK = BEZDIAKR(std::move(DATUMCELK));
+    PRVNI = BEZDIAKR(DATUMCELK);
+    SOUBORWRITE.writeLine(DATUMCELK);
+
+    // Line 3.
+    SOUBORREAD.readLine(DATUMCELK);
+    SOUBORWRITE.writeLine(DATUMCELK);
+
+    // Lines 4 to 7.
+    for (int line = 4; line <= 7; ++line) {
+        SOUBORREAD.readLine(DATUMCELK);
+        DATUMCELK = BEZDIAKR(std::move(DATUMCELK));
+        SOUBORWRITE.writeLine(DATUMCELK);
+    }
+
+    // Lines 8 and 9.
+    for (int line = 8; line <= 9; ++line) {
+        SOUBORREAD.readLine(DATUMCELK);
+        SOUBORWRITE.writeLine(DATUMCELK);
+    }
+
+    // Lines 10 to 13: read all four, then the marker, then store them.
+    SOUBORREAD.readLine(DATUMCELK);
+    SOUBORREAD.readLine(DATUMCELK1);
+    SOUBORREAD.readLine(DATUMCELK2);
+    SOUBORREAD.readLine(DATUMCELK3);
+    applyMarkerPrefix();
+    SOUBORWRITE.writeLine(DATUMCELK);
+    SOUBORWRITE.writeLine(DATUMCELK1);
+    SOUBORWRITE.writeLine(DATUMCELK2);
+    SOUBORWRITE.writeLine(DATUMCELK3);
+
+    SOUBORREAD.close();
+    SOUBORWRITE.close();
+    guard.done();
+}
+
+void WriteBlankTransferFile() {
+    CloseOnFailure guard;
+    SOUBORWRITE.bind(transferFilePath());
+    SOUBORWRITE.openForOutput();
+    for (int line = 1; line <= 19; ++line) {
+        SOUBORWRITE.writeLine(line == 3 ? "88.88.8888" : "");
+    }
+    SOUBORWRITE.close();
+    guard.done();
+}
+
+void ReleaseModuleState() {
+    for (std::string* s : {&PRVNI, &POSLEDNI, &DATUMCELK, &DATUMCELK1, &DATUMCELK2, &DATUMCELK3}) {
+        std::string().swap(*s);
+    }
+}
+
+}  // namespace conversion

@@ -1,0 +1,81 @@
+// Run-time error codes, messages and the mapping of system error codes onto them.
+#include "run_error.h"
+
+#include <cerrno>
+#include <cstdio>
+
+namespace conversion {
+
+std::string runErrorMessage(int code) {
+    switch (code) {
+        case kFileNotFound:
+            return "File not found";
+        case kInvalidFilename:
+            return "Invalid filename";
+        case kTooManyOpenFiles:
+            return "Too many open files";
+        case kAccessDenied:
+            return "Access denied";
+        case kInvalidFileHandle:
+            return "Invalid file handle";
+        case kReadPastEnd:
+            return "Read past end of file";
+        case kDiskFull:
+            return "Disk Full";
+        case kFileNotAssigned:
+            return "File not assigned";
+        case kFileNotOpen:
+            return "File not open";
+        case kFileNotOpenForOutput:
+            return "File not open for output";
+        case kInvalidInput:
+            return "Invalid input";
+        default: {
+            char text[64];
+            std::snprintf(text, sizeof text, "Unknown Run-Time error : %3.3d", code);
+            return text;
+        }
+    }
+}
+
+void raiseRunError(int code) {
+    const bool inOut =
+        (code >= 2 && code <= 6) || (code >= 100 && code <= 103) || code == 105 || code == 106;
+    if (inOut) throw InOutError(code, runErrorMessage(code));
+    throw RunError(code, runErrorMessage(code));
+}
+
+int runErrorFromWindows(unsigned long systemCode) {
+    if (systemCode >= 19 && systemCode <= 31) return static_cast<int>(systemCode) + 131;
+    if (systemCode == 32) return kAccessDenied;  // sharing violation
+    if (systemCode == 112) return kDiskFull;
+    return static_cast<int>(systemCode);
+}
+
+int runErrorFromErrno(int error, bool folderExists) {
+    switch (error) {
+        case ENOENT:
+            return folderExists ? kFileNotFound : kInvalidFilename;
+        case ENOTDIR:
+            return kInvalidFilename;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EISDIR:
+        case ETXTBSY:
+            return kAccessDenied;
+        case EMFILE:
+        case ENFILE:
+            return kTooManyOpenFiles;
+        case ENOSPC:
+#ifdef EDQUOT
+        case EDQUOT:
+#endif
+        case EFBIG:
+            return kDiskFull;
+        default:
+            return 1000 + error;
+    }
+}
+
+}  // namespace conversion

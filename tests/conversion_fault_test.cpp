@@ -1,0 +1,117 @@
+// The conversion over an in-memory file seam: every step failing, and how the 256-byte
+// buffer reaches the file.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "record_conversion.h"
+#include "support/fault_seam.h"
+#include "support/run_error_assert.h"
+
+namespace conversion {
+namespace {
+
+using faultseam::Call;
+
+const char* const kSource = "record.txt";
+const char* const kTransfer = "DatZData.txt";
+
+class FaultTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        faultseam::reset();
+        setTransferFilePath(kTransfer);
+        faultseam::files()[kTransfer] = "old content";
+    }
+    void TearDown() override {
+        setTransferFilePath("");
+        faultseam::reset();
+    }
+    static void source(std::size_t lineLength) {
+        std::string bytes;
+        for (int line = 1; line <= 13; ++line) bytes += std::string(lineLength, 'a') + "\n";
+        faultseam::files()[kSource] = bytes;
+    }
+};
+
+struct Failure {
+    const char* step;
+    Call call;
+    int nth;
+    int code;
+    const char* message;
+    bool transferOpened;  // the failure comes after the transfer file was emptied
+};
+
+TEST_F(FaultTest, EveryStepOfTheConversionFailing) {
+    const std::vector<Failure> failures = {
+        {"open the source", Call::openForReading, 1, 2, "File not found", false},
+        {"open the source", Call::openForReading, 1, 4, "Too many open files", false},
+        {"open the transfer file", Call::openForWriting, 1, 3, "Invalid filename", false},
+        {"open the transfer file", Call::openForWriting, 1, 5, "Access denied", false},
+        {"first read", Call::read, 1, 150, "Unknown Run-Time error : 150", true},
+        {"a later read", Call::read, 5, 6, "Invalid file handle", true},
+        {"a write while storing", Call::write, 2, 112, "Disk Full", true},
+        {"the write at close", Call::write, 6, 5, "Disk Full", true},
+        {"closing the source", Call::close, 1, 1005, "Unknown Run-Time error : 1005", true},
+    };
+    for (const Failure& f : failures) {
+        SetUp();
+        source(100);  // 1339 bytes out: five full blocks while storing, the rest at close
+        faultseam::failAt(f.call, f.nth, f.code);
+        EXPECT_RUN_ERROR(ConvertSourceFile(kSource),
+                         f.code == 112 || f.call == Call::write ? 101 : f.code, f.message);
+        EXPECT_EQ(faultseam::openHandles(), 0) << f.step;
+        EXPECT_FALSE(SOUBORREAD.isOpen()) << f.step;
+        EXPECT_FALSE(SOUBORWRITE.isOpen()) << f.step;
+        EXPECT_EQ(faultseam::files()[kTransfer], f.transferOpened ? "" : "old content") << f.step;
+
+        // Nothing is left behind that would keep the next run from working.
+        ConvertSourceFile(kSource);
+        EXPECT_EQ(faultseam::files()[kTransfer].size(), 13u * 102u) << f.step;
+    }
+}
+
+TEST_F(FaultTest, ShortWriteIsDiskFull) {
+    source(300);
+    faultseam::writeShortAt(1);
+    EXPECT_RUN_ERROR(ConvertSourceFile(kSource), 101, "Disk Full");
+    EXPECT_EQ(faultseam::files()[kTransfer], "");
+    EXPECT_EQ(faultseam::openHandles(), 0);
+}
+
+TEST_F(FaultTest, BlankWriteFailing) {
+    faultseam::failAt(Call::openForWriting, 1, 5);
+    EXPECT_RUN_ERROR(WriteBlankTransferFile(), 5, "Access denied");
+    EXPECT_EQ(faultseam::files()[kTransfer], "old content");
+
+    faultseam::failAt(Call::write, 1, 28);
+    EXPECT_RUN_ERROR(WriteBlankTransferFile(), 101, "Disk Full");
+    EXPECT_EQ(faultseam::files()[kTransfer], "");
+    EXPECT_EQ(faultseam::openHandles(), 0);
+    EXPECT_FALSE(SOUBORWRITE.isOpen());
+}
+
+TEST_F(FaultTest, FullBlocksWhileStoringTheRestAtClose) {
+    WriteBlankTransferFile();
+    EXPECT_EQ(faultseam::writeSizes(), std::vector<std::size_t>({48}));
+
+    faultseam::reset();
+    TextFile file;
+    file.bind("out.txt");
+    file.openForOutput();
+    file.writeLine(std::string(254, 'x'));  // exactly fills the buffer: nothing written yet
+    EXPECT_TRUE(faultseam::writeSizes().empty());
+    file.writeLine("");  // does not fit: the full buffer goes first
+    EXPECT_EQ(faultseam::writeSizes(), std::vector<std::size_t>({256}));
+    file.writeLine(std::string(600, 'y'));
+    EXPECT_EQ(faultseam::writeSizes(), std::vector<std::size_t>({256, 256, 256}));
+    file.close();
+    EXPECT_EQ(faultseam::writeSizes(), std::vector<std::size_t>({256, 256, 256, 92}));
+    EXPECT_EQ(faultseam::files()["out.txt"],
+              std::string(254, 'x') + "\r\n\r\n" + std::string(600, 'y') + "\r\n");
+}
+
+}  // namespace
+}  // namespace conversion

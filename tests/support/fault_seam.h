@@ -1,0 +1,31 @@
+// An in-memory file seam for the tests: files are strings, and any call can be made to fail.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace faultseam {
+
+enum class Call { openForReading, openForWriting, read, write, truncate, close };
+
+// Forgets every file, handle, fault and record.
+void reset();
+
+// The files, by path.
+std::map<std::string, std::string>& files();
+
+// Makes the nth call (from 1) of that kind since reset() fail with `code`.
+void failAt(Call call, int nth, int code);
+
+// Makes the nth write store one byte less than it was given, without an error.
+void writeShortAt(int nth);
+
+// How many handles are open now.
+int openHandles();
+
+// The sizes of the writes made since reset(), in order.
+const std::vector<std::size_t>& writeSizes();
+
+}  // namespace faultseam
