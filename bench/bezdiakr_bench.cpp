@@ -202,13 +202,11 @@ void printRatios() {
                "bezdiakr/ascii", 0.2);
     printRatio("8 MB soft signs time / 8 MB Russian prose time", "bezdiakr/softsigns",
                "bezdiakr/russian", 1.5, false);
-    std::printf(
-        "  literal scan growth on soft signs (x4 input each step; linear = 4x, quadratic = "
-        "16x):\n");
     const double t64 = benchratios::secondsOf("literal/softsigns/64K/iterations:1");
     const double t256 = benchratios::secondsOf("literal/softsigns/256K/iterations:1");
     const double t1m = benchratios::secondsOf("literal/softsigns/1M/iterations:1");
     if (t64 > 0 && t256 > 0 && t1m > 0) {
+        std::printf("  literal scan on soft signs, x4 input a step (linear 4x, quadratic 16x):\n");
         std::printf("    64K %.3f s, 256K %.3f s (%.1fx), 1M %.3f s (%.1fx)\n", t64, t256,
                     t256 / t64, t1m, t1m / t256);
         std::printf("    BEZDIAKR on the same 1M line: %.2fx faster than the literal scan\n",

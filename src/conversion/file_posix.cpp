@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
@@ -120,33 +121,34 @@ int close(Handle handle) {
     return 0;
 }
 
-std::string nativePath(std::string_view windowsPath) {
-    // C: is the drive of the user's default Wine prefix, <home>/.wine/drive_c; the home
-    // folder is found as GLib finds it: $HOME, else the password database.
-    std::string path;
-    if (windowsPath.size() >= 3 && (windowsPath[0] == 'C' || windowsPath[0] == 'c') &&
-        windowsPath[1] == ':' && windowsPath[2] == '\\') {
-        const char* home = std::getenv("HOME");
-        if (home != nullptr && *home != '\0') {
-            path = home;
-        } else {
-            long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-            std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
-            struct passwd entry {};
-            struct passwd* found = nullptr;
-            if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
-                found != nullptr && found->pw_dir != nullptr) {
-                path = found->pw_dir;
-            } else {
-                path = "/";
-            }
-        }
-        if (path.empty() || path.back() != '/') path += '/';
-        path += ".wine/drive_c/";
-        windowsPath.remove_prefix(3);
+namespace {
+
+std::string homeFolder() {
+    // As GLib finds it: $HOME, else the password database.
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
+    const long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
+        found != nullptr && found->pw_dir != nullptr) {
+        return found->pw_dir;
     }
-    for (char c : windowsPath) path += c == '\\' ? '/' : c;
-    return path;
+    return "/";
+}
+
+}  // namespace
+
+std::string nativePath(std::string_view windowsPath) {
+    // C: is the drive of the user's default Wine prefix, <home>/.wine/drive_c.
+    std::string rest(windowsPath);
+    std::replace(rest.begin(), rest.end(), '\\', '/');
+    const bool onDriveC = rest.size() >= 3 && (rest[0] == 'C' || rest[0] == 'c') && rest[1] == ':' &&
+                          rest[2] == '/';
+    if (!onDriveC) return rest;
+    std::string home = homeFolder();
+    if (home.empty() || home.back() != '/') home.push_back('/');
+    return home.append(".wine/drive_c/").append(rest, 3);
 }
 
 }  // namespace conversion::seam
