@@ -17,7 +17,8 @@ TEST(ReadOnlyTransferFile, IsAccessDeniedAndKeepsItsContent) {
     testsupport::TempDir dir;
     const fs::path transfer = dir / "DatZData.txt";
     testsupport::writeBytes(transfer, "precious");
-    fs::permissions(transfer, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+    fs::permissions(transfer,
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
                     fs::perm_options::replace);
     {
         std::ofstream probe(transfer, std::ios::app);

@@ -1,0 +1,106 @@
+// The narrow backend under the component layer: everything the forms need of the platform.
+// One implementation per platform (platform_win32.cpp, platform_gtk.cpp); the tests link a
+// scripted one. A C++ exception never crosses a native callback: the forms catch every
+// failure where they deliver an event, and backends guard their callbacks as well.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+using WindowId = std::uintptr_t;
+
+struct ButtonSpec {
+    int id = 0;
+    int left = 0, top = 0, width = 0, height = 0;  // client coordinates
+    std::string caption;
+    int tabOrder = 0;
+};
+
+// A top-level window: sizeable, with system menu, minimise and maximise boxes.
+struct WindowSpec {
+    std::string caption;
+    int clientWidth = 0, clientHeight = 0;
+    std::vector<ButtonSpec> buttons;
+};
+
+// A backend may end the process by throwing this from endProcess (the scripted one does, so
+// that a test survives the end of the program). Nothing in the forms catches it.
+struct ProcessEnded {
+    int exitCode;
+};
+
+// What a native window reports. The forms handle every failure inside these; the only
+// thing that can leave them is ProcessEnded.
+class WindowEvents {
+  public:
+    virtual void buttonClicked(int id) = 0;
+    virtual void closeRequested() = 0;
+
+  protected:
+    ~WindowEvents() = default;
+};
+
+struct Rect {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+
+struct FileType {
+    std::string label;
+    std::string pattern;  // such as "*.txt"
+};
+
+struct OpenDialogRequest {
+    std::string title;
+    std::string initialDir;  // as the program names it, "C:\\..."; empty for the default
+    std::vector<FileType> fileTypes;
+    std::string defaultExt;  // without the dot
+    std::string fileName;    // preset name, empty for none
+    bool sizing = true;
+    bool detailView = false;
+    std::optional<WindowId> owner;  // a visible owner window, if any
+};
+
+// Starts the windowing layer (on Windows also OLE on this thread).
+void initialize();
+
+// A resource stored in the program file, by name.
+std::optional<std::string> findResource(std::string_view name);
+
+// Creates a top-level window with its buttons, still hidden.
+WindowId createWindow(const WindowSpec& spec, WindowEvents& events);
+void destroyWindow(WindowId window);
+
+// The rectangle that spans all monitors.
+Rect virtualDesktop();
+
+// Moves the window's top-left corner to (left, top), shows it and brings it to the front.
+void showWindow(WindowId window, int left, int top);
+
+// Handles every message waiting now, without waiting for more.
+void processMessages();
+
+// Waits until the next message arrives.
+void waitMessage();
+
+// Shows the file-open dialog modally. The full path of the accepted file in UTF-8, or
+// nothing when the dialog was cancelled or closed.
+std::optional<std::string> showOpenDialog(const OpenDialogRequest& request);
+
+// Shows the modal error box with OK (the default) and Cancel; true for OK.
+bool showErrorBox(const std::string& caption, const std::string& text);
+
+// Sleeps without handling any message.
+void sleep(unsigned milliseconds);
+
+// Ends the process at once with this exit code.
+[[noreturn]] void endProcess(int exitCode);
+
+// The file name of the program's executable, without folder and extension.
+std::string executableName();
+
+}  // namespace platform

@@ -1,0 +1,368 @@
+// The Win32 backend: a window of our own class with push buttons, the common file-open
+// dialog (IFileOpenDialog), MessageBoxW for the error box, and the message loop.
+#include <windows.h>
+// Before the shell headers, which rely on it.
+#include <commctrl.h>
+#include <shlguid.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+#include "platform.h"
+
+namespace platform {
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"project1.Form";
+constexpr int kFirstButtonId = 100;  // control ids of the buttons: 100 + their id
+
+struct NativeWindow {
+    HWND hwnd = nullptr;
+    WindowEvents* events = nullptr;
+    HWND firstButton = nullptr;
+};
+
+std::map<WindowId, std::unique_ptr<NativeWindow>>& windows() {
+    static std::map<WindowId, std::unique_ptr<NativeWindow>> all;
+    return all;
+}
+
+HINSTANCE instance() { return ::GetModuleHandleW(nullptr); }
+
+std::wstring widen(const std::string& utf8) {
+    if (utf8.empty()) return {};
+    const int size = static_cast<int>(utf8.size());
+    const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
+    return wide;
+}
+
+std::string narrow(const wchar_t* wide) {
+    const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+    if (length <= 1) return {};
+    std::string utf8(static_cast<std::size_t>(length), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8.data(), length, nullptr, nullptr);
+    utf8.resize(static_cast<std::size_t>(length - 1));
+    return utf8;
+}
+
+// A C++ exception must not cross the window procedure. The forms handle every failure of
+// an event themselves; this is the last guard.
+template <class F>
+void deliver(F&& event) noexcept {
+    try {
+        event();
+    } catch (...) {
+    }
+}
+
+LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA,
+                            reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* window = reinterpret_cast<NativeWindow*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (window != nullptr) {
+        switch (message) {
+            case WM_COMMAND:
+                if (HIWORD(wParam) == BN_CLICKED && lParam != 0 &&
+                    LOWORD(wParam) >= kFirstButtonId) {
+                    const int id = LOWORD(wParam) - kFirstButtonId;
+                    deliver([&] { window->events->buttonClicked(id); });
+                    return 0;
+                }
+                break;
+            case WM_CLOSE:  // closing the window asks the program to end; it is destroyed then
+                deliver([&] { window->events->closeRequested(); });
+                return 0;
+            default:
+                break;
+        }
+    }
+    return ::DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+HFONT messageFont() {
+    static HFONT font = [] {
+        NONCLIENTMETRICSW metrics{};
+        metrics.cbSize = sizeof metrics;
+        if (::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+            return ::CreateFontIndirectW(&metrics.lfMessageFont);
+        }
+        return static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+    }();
+    return font;
+}
+
+// Switches the dialog's file list to the detail view whenever it shows a folder.
+class DetailViewEvents : public IFileDialogEvents {
+  public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
+        if (riid == IID_IUnknown || riid == IID_IFileDialogEvents) {
+            *object = static_cast<IFileDialogEvents*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const ULONG left = --references_;
+        if (left == 0) delete this;
+        return left;
+    }
+    HRESULT STDMETHODCALLTYPE OnFolderChange(IFileDialog* dialog) override {
+        // The view is reached through the dialog's top-level browser.
+        IServiceProvider* services = nullptr;
+        if (FAILED(dialog->QueryInterface(IID_IServiceProvider,
+                                          reinterpret_cast<void**>(&services)))) {
+            return S_OK;
+        }
+        IShellBrowser* browser = nullptr;
+        if (SUCCEEDED(services->QueryService(SID_STopLevelBrowser, IID_IShellBrowser,
+                                             reinterpret_cast<void**>(&browser)))) {
+            IShellView* view = nullptr;
+            if (SUCCEEDED(browser->QueryActiveShellView(&view))) {
+                IFolderView* folderView = nullptr;
+                if (SUCCEEDED(view->QueryInterface(IID_IFolderView,
+                                                   reinterpret_cast<void**>(&folderView)))) {
+                    folderView->SetCurrentViewMode(FVM_DETAILS);
+                    folderView->Release();
+                }
+                view->Release();
+            }
+            browser->Release();
+        }
+        services->Release();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE OnFileOk(IFileDialog*) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE OnFolderChanging(IFileDialog*, IShellItem*) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE OnSelectionChange(IFileDialog*) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE OnShareViolation(IFileDialog*, IShellItem*,
+                                               FDE_SHAREVIOLATION_RESPONSE*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE OnTypeChange(IFileDialog*) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE OnOverwrite(IFileDialog*, IShellItem*,
+                                          FDE_OVERWRITE_RESPONSE*) override {
+        return E_NOTIMPL;
+    }
+
+  private:
+    virtual ~DetailViewEvents() = default;
+    ULONG references_ = 1;
+};
+
+// Releases a COM interface at the end of a scope.
+template <class T>
+struct ComPtr {
+    T* p = nullptr;
+    ComPtr() = default;
+    ComPtr(const ComPtr&) = delete;
+    ComPtr& operator=(const ComPtr&) = delete;
+    ~ComPtr() {
+        if (p != nullptr) p->Release();
+    }
+    T* operator->() const { return p; }
+    void** out() { return reinterpret_cast<void**>(&p); }
+};
+
+}  // namespace
+
+void initialize() {
+    ::OleInitialize(nullptr);
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+    ::InitCommonControlsEx(&controls);
+
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = windowProc;
+    windowClass.hInstance = instance();
+    windowClass.hIcon = static_cast<HICON>(
+        ::LoadImageW(instance(), L"MAINICON", IMAGE_ICON, ::GetSystemMetrics(SM_CXICON),
+                     ::GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
+    windowClass.hIconSm = static_cast<HICON>(
+        ::LoadImageW(instance(), L"MAINICON", IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
+                     ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = kWindowClass;
+    ::RegisterClassExW(&windowClass);
+}
+
+std::optional<std::string> findResource(std::string_view name) {
+    const HRSRC found = ::FindResourceW(nullptr, widen(std::string(name)).c_str(), RT_RCDATA);
+    if (found == nullptr) return std::nullopt;
+    const HGLOBAL loaded = ::LoadResource(nullptr, found);
+    const void* data = loaded != nullptr ? ::LockResource(loaded) : nullptr;
+    if (data == nullptr) return std::nullopt;
+    return std::string(static_cast<const char*>(data), ::SizeofResource(nullptr, found));
+}
+
+WindowId createWindow(const WindowSpec& spec, WindowEvents& events) {
+    constexpr DWORD style = WS_OVERLAPPEDWINDOW;  // sizeable, system menu, minimise, maximise
+    RECT frame{0, 0, spec.clientWidth, spec.clientHeight};
+    ::AdjustWindowRectEx(&frame, style, FALSE, 0);
+
+    auto window = std::make_unique<NativeWindow>();
+    window->events = &events;
+    window->hwnd =
+        ::CreateWindowExW(0, kWindowClass, widen(spec.caption).c_str(), style, CW_USEDEFAULT,
+                          CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top,
+                          nullptr, nullptr, instance(), window.get());
+    if (window->hwnd == nullptr) throw std::runtime_error("The window cannot be created");
+
+    // Created in tab order: the order of creation is the order of the Tab key.
+    std::vector<ButtonSpec> buttons = spec.buttons;
+    std::stable_sort(buttons.begin(), buttons.end(), [](const ButtonSpec& a, const ButtonSpec& b) {
+        return a.tabOrder < b.tabOrder;
+    });
+    for (const ButtonSpec& b : buttons) {
+        const HWND button = ::CreateWindowExW(
+            0, L"BUTTON", widen(b.caption).c_str(),
+            WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, b.left, b.top, b.width, b.height,
+            window->hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstButtonId + b.id)),
+            instance(), nullptr);
+        ::SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(messageFont()), TRUE);
+        if (window->firstButton == nullptr) window->firstButton = button;
+    }
+    const auto id = reinterpret_cast<WindowId>(window->hwnd);
+    windows()[id] = std::move(window);
+    return id;
+}
+
+void destroyWindow(WindowId window) {
+    const auto it = windows().find(window);
+    if (it == windows().end()) return;
+    ::DestroyWindow(it->second->hwnd);
+    windows().erase(it);
+}
+
+Rect virtualDesktop() {
+    return {::GetSystemMetrics(SM_XVIRTUALSCREEN), ::GetSystemMetrics(SM_YVIRTUALSCREEN),
+            ::GetSystemMetrics(SM_CXVIRTUALSCREEN), ::GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
+
+void showWindow(WindowId window, int left, int top) {
+    const auto it = windows().find(window);
+    if (it == windows().end()) return;
+    const HWND hwnd = it->second->hwnd;
+    ::SetWindowPos(hwnd, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::ShowWindow(hwnd, SW_SHOWNORMAL);
+    ::SetForegroundWindow(hwnd);
+    if (it->second->firstButton != nullptr) ::SetFocus(it->second->firstButton);
+}
+
+void processMessages() {
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        // Tab and Space on the buttons, as in a dialog.
+        const HWND root = message.hwnd != nullptr ? ::GetAncestor(message.hwnd, GA_ROOT) : nullptr;
+        if (root != nullptr && windows().count(reinterpret_cast<WindowId>(root)) &&
+            ::IsDialogMessageW(root, &message)) {
+            continue;
+        }
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+}
+
+void waitMessage() { ::WaitMessage(); }
+
+std::optional<std::string> showOpenDialog(const OpenDialogRequest& request) {
+    ComPtr<IFileOpenDialog> dialog;
+    if (FAILED(::CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
+                                  IID_IFileOpenDialog, dialog.out()))) {
+        throw std::runtime_error("The file dialog cannot be shown");
+    }
+    FILEOPENDIALOGOPTIONS options = 0;
+    dialog->GetOptions(&options);
+    // A typed name of a file that does not exist, also in a folder that does not exist, is
+    // accepted without a question; one file only; shortcuts stand for their targets.
+    options &= ~static_cast<FILEOPENDIALOGOPTIONS>(FOS_FILEMUSTEXIST | FOS_PATHMUSTEXIST |
+                                                   FOS_CREATEPROMPT | FOS_ALLOWMULTISELECT |
+                                                   FOS_NODEREFERENCELINKS);
+    options |= FOS_FORCEFILESYSTEM | FOS_NOCHANGEDIR;
+    dialog->SetOptions(options);
+    dialog->SetTitle(widen(request.title).c_str());
+
+    std::vector<std::wstring> texts;
+    for (const FileType& type : request.fileTypes) {
+        texts.push_back(widen(type.label));
+        texts.push_back(widen(type.pattern));
+    }
+    std::vector<COMDLG_FILTERSPEC> specs;
+    for (std::size_t i = 0; i + 1 < texts.size(); i += 2)
+        specs.push_back({texts[i].c_str(), texts[i + 1].c_str()});
+    if (!specs.empty()) {
+        dialog->SetFileTypes(static_cast<UINT>(specs.size()), specs.data());
+        dialog->SetFileTypeIndex(1);
+    }
+    // The default extension is applied to the accepted name by the dialog component, the
+    // same way on every platform, so the dialog itself is given none.
+    if (!request.fileName.empty()) dialog->SetFileName(widen(request.fileName).c_str());
+
+    // SetFolder, not SetDefaultFolder: the folder holds on every showing, whatever was used
+    // last. A folder that cannot be resolved leaves the dialog where it opens by default.
+    if (!request.initialDir.empty()) {
+        ComPtr<IShellItem> folder;
+        if (SUCCEEDED(::SHCreateItemFromParsingName(widen(request.initialDir).c_str(), nullptr,
+                                                    IID_IShellItem, folder.out()))) {
+            dialog->SetFolder(folder.p);
+        }
+    }
+
+    DWORD cookie = 0;
+    bool advised = false;
+    if (request.detailView) {
+        auto* events = new DetailViewEvents;
+        advised = SUCCEEDED(dialog->Advise(events, &cookie));
+        events->Release();
+    }
+    HWND owner = nullptr;
+    if (request.owner) owner = reinterpret_cast<HWND>(*request.owner);
+    const HRESULT shown = dialog->Show(owner);
+    if (advised) dialog->Unadvise(cookie);
+
+    if (shown == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return std::nullopt;
+    if (FAILED(shown)) throw std::runtime_error("The file dialog cannot be shown");
+    ComPtr<IShellItem> result;
+    if (FAILED(dialog->GetResult(&result.p))) return std::nullopt;
+    PWSTR path = nullptr;
+    if (FAILED(result->GetDisplayName(SIGDN_FILESYSPATH, &path))) return std::nullopt;
+    std::string chosen = narrow(path);
+    ::CoTaskMemFree(path);
+    return chosen;
+}
+
+bool showErrorBox(const std::string& caption, const std::string& text) {
+    return ::MessageBoxW(nullptr, widen(text).c_str(), widen(caption).c_str(),
+                         MB_OKCANCEL | MB_ICONERROR | MB_DEFBUTTON1 | MB_TASKMODAL) == IDOK;
+}
+
+void sleep(unsigned milliseconds) { ::Sleep(milliseconds); }
+
+void endProcess(int exitCode) {
+    ::OleUninitialize();
+    ::ExitProcess(static_cast<UINT>(exitCode));
+}
+
+std::string executableName() {
+    wchar_t path[MAX_PATH * 4];
+    const DWORD length = ::GetModuleFileNameW(nullptr, path, static_cast<DWORD>(std::size(path)));
+    std::wstring name(path, length);
+    name = name.substr(name.find_last_of(L"\\/") + 1);
+    const auto dot = name.find_last_of(L'.');
+    if (dot != std::wstring::npos) name.resize(dot);
+    return narrow(name.c_str());
+}
+
+}  // namespace platform

@@ -1,0 +1,27 @@
+// The program entry: the application object, the main window (whose creation runs the task),
+// and the message loop.
+#include "project1.h"
+
+#include "forms.h"
+#include "unit1.h"
+
+namespace project1 {
+
+void Main() {
+    forms::ExitCode = 1;  // until a run completes
+    try {
+        forms::RequireDerivedFormResource = true;
+        forms::Application.Initialize();
+        forms::Application.CreateForm(unit1::Form1);
+        forms::Application.Run();
+    } catch (const platform::ProcessEnded&) {
+        throw;
+    } catch (...) {
+        // Only a defective build gets here: the window could not be created.
+        forms::Application.HandleException(nullptr);
+        forms::Halt(217);
+    }
+    forms::Halt(forms::ExitCode);
+}
+
+}  // namespace project1

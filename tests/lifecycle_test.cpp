@@ -1,0 +1,143 @@
+// The whole program against the scripted backend: the automatic run, failures and the error
+// box, presses of Setup, closing the window, and the exit code of each ending.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/lifecycle_fixture.h"
+
+namespace {
+
+using testsupport::errorBoxLine;
+using testsupport::kDialogLine;
+using testsupport::kDialogOwnedLine;
+using testsupport::kShowLine;
+using testsupport::kWindowLine;
+using testsupport::LifecycleTest;
+using testsupport::readBytes;
+using testsupport::utf8;
+using testsupport::writeBytes;
+using Log = std::vector<std::string>;
+
+const std::string kBlank =
+    "\r\n\r\n88.88.8888\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n";
+
+TEST_F(LifecycleTest, CancelledDialogWritesBlankFileAndEnds) {
+    scripted::answerDialog(std::nullopt);
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_EQ(scripted::log(),
+              (Log{"initialize", kDialogLine, "sleep 100 (transfer file closed, 48 bytes)",
+                   kWindowLine, kShowLine, "destroy window", "end 0"}));
+    EXPECT_EQ(readBytes(transfer), kBlank);
+}
+
+TEST_F(LifecycleTest, PickedRecordIsConvertedBeforeThePause) {
+    writeBytes(data / "novak.txt", "Jiří Novák\nBrno\n");
+    scripted::answerDialog(utf8(data / "novak.txt"));
+    EXPECT_EQ(runProgram(), 0);
+    const std::string expected =
+        "Jiri Novak\r\nBrno\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n) \r\n\r\n\r\n\r\n";
+    EXPECT_EQ(readBytes(transfer), expected);
+    EXPECT_EQ(scripted::log(), (Log{"initialize", kDialogLine,
+                                    "sleep 100 (transfer file closed, " +
+                                        std::to_string(expected.size()) + " bytes)",
+                                    kWindowLine, kShowLine, "destroy window", "end 0"}));
+    // The end of the program released the conversion's strings.
+    EXPECT_EQ(conversion::PRVNI, "");
+    EXPECT_EQ(conversion::DATUMCELK, "");
+}
+
+TEST_F(LifecycleTest, WindowIsCentredOnTheWholeDesktop) {
+    scripted::setDesktop({0, 0, 3840, 1080});  // two 1920 x 1080 monitors side by side
+    scripted::answerDialog(std::nullopt);
+    runProgram();
+    EXPECT_EQ(scripted::log()[4], "show window at 1720,441");
+
+    SetUp();
+    scripted::setDesktop({-1280, -200, 3201, 1280});  // a monitor left of and above the main one
+    scripted::answerDialog(std::nullopt);
+    runProgram();
+    EXPECT_EQ(scripted::log()[4], "show window at 120,341");
+
+    SetUp();
+    scripted::setDesktop({0, 0, 301, 100});  // smaller than the window: halves truncate toward 0
+    scripted::answerDialog(std::nullopt);
+    runProgram();
+    EXPECT_EQ(scripted::log()[4], "show window at -49,-48");
+}
+
+TEST_F(LifecycleTest, FailedRunShowsTheBoxThenOkKeepsTheWindowWaiting) {
+    writeBytes(transfer, "old");
+    scripted::answerDialog(utf8(data / "abc"));  // typed: no such file, ".txt" appended
+    scripted::answerBox(true);
+    EXPECT_EQ(runProgram(), scripted::kWaitingForUser);
+    EXPECT_EQ(scripted::log(),
+              (Log{"initialize", kDialogLine, errorBoxLine("File not found.", "OK"), kWindowLine,
+                   kShowLine, "waiting for the user"}));
+    EXPECT_EQ(readBytes(transfer), "old");
+    ASSERT_NE(unit1::Form1, nullptr);
+    EXPECT_EQ(unit1::Form1->OpenDialog1->FileName, utf8(data / "abc.txt"));
+}
+
+TEST_F(LifecycleTest, CancelOnTheBoxEndsAtOnceWithoutWindow) {
+    scripted::answerDialog(utf8(data / "abc"));
+    scripted::answerBox(false);
+    EXPECT_EQ(runProgram(), 1);
+    EXPECT_EQ(scripted::log(),
+              (Log{"initialize", kDialogLine, errorBoxLine("File not found.", "Cancel"), "end 1"}));
+}
+
+TEST_F(LifecycleTest, PressOfSetupAfterAFailureRunsTheTaskAgain) {
+    scripted::answerDialog(utf8(data / "abc"));
+    scripted::answerBox(true);
+    scripted::userClicks(1);  // Setup (the dialog component comes first in the form)
+    scripted::answerDialog(std::nullopt);
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_EQ(scripted::log(),
+              (Log{"initialize", kDialogLine, errorBoxLine("File not found.", "OK"), kWindowLine,
+                   kShowLine, "user clicks button 1", kDialogOwnedLine,
+                   "sleep 100 (transfer file closed, 48 bytes)", "destroy window", "end 0"}));
+    EXPECT_EQ(readBytes(transfer), kBlank);
+}
+
+TEST_F(LifecycleTest, PressThatFailsAgainThenClosingTheWindow) {
+    std::filesystem::remove(transfer.parent_path());  // no transfer folder: every run fails
+    scripted::answerDialog(std::nullopt);
+    scripted::answerBox(true);
+    scripted::userClicks(1);
+    scripted::answerDialog(std::nullopt);
+    scripted::answerBox(true);
+    scripted::userCloses();
+    EXPECT_EQ(runProgram(), 1);
+    EXPECT_EQ(scripted::log(),
+              (Log{"initialize", kDialogLine, errorBoxLine("Invalid filename.", "OK"), kWindowLine,
+                   kShowLine, "user clicks button 1", kDialogOwnedLine,
+                   errorBoxLine("Invalid filename.", "OK"), "user closes the window",
+                   "destroy window", "end 1"}));
+    EXPECT_FALSE(std::filesystem::exists(transfer.parent_path()));
+}
+
+TEST_F(LifecycleTest, FailureWhileHandlingAFailureEndsWithoutBox) {
+    scripted::answerDialog(utf8(data / "abc"));
+    scripted::failBox();
+    EXPECT_EQ(runProgram(), 1);
+    EXPECT_EQ(scripted::log(), (Log{"initialize", kDialogLine, "end 1"}));
+}
+
+TEST_F(LifecycleTest, MissingFormResource) {
+    const std::string message =
+        "Form resource TForm1 not found. For resourceless forms CreateNew constructor must be "
+        "used. See the global variable RequireDerivedFormResource.";
+    for (const bool ok : {true, false}) {
+        SetUp();
+        scripted::removeResource("TFORM1");
+        scripted::answerBox(ok);
+        EXPECT_EQ(runProgram(), ok ? 217 : 1);
+        EXPECT_EQ(scripted::log(), (Log{"initialize", errorBoxLine(message, ok ? "OK" : "Cancel"),
+                                        ok ? "end 217" : "end 1"}));
+        EXPECT_EQ(unit1::Form1, nullptr);
+    }
+}
+
+}  // namespace

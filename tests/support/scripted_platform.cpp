@@ -1,0 +1,160 @@
+// The scripted backend: answers from queues, calls into a log.
+#include "scripted_platform.h"
+
+#include <deque>
+#include <map>
+#include <stdexcept>
+
+#include "embedded_resources.h"
+
+namespace scripted {
+namespace {
+
+struct Window {
+    platform::WindowSpec spec;
+    platform::WindowEvents* events = nullptr;
+};
+
+enum class Action { click, close };
+
+struct State {
+    std::deque<std::optional<std::string>> dialogAnswers;
+    std::deque<int> boxAnswers;  // 1 OK, 0 Cancel, -1 fail to show
+    std::deque<std::pair<Action, int>> actions;
+    std::vector<std::string> log;
+    std::map<platform::WindowId, Window> windows;
+    platform::WindowId nextWindow = 1;
+    platform::Rect desktop{0, 0, 1920, 1080};
+    std::map<std::string, bool> removed;
+    std::function<std::string()> sleepNote;
+    platform::OpenDialogRequest lastDialog;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+[[noreturn]] void end(int code) { throw platform::ProcessEnded{code}; }
+
+std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+
+}  // namespace
+
+void reset() { state() = State{}; }
+void answerDialog(std::optional<std::string> path) {
+    state().dialogAnswers.push_back(std::move(path));
+}
+void answerBox(bool ok) { state().boxAnswers.push_back(ok ? 1 : 0); }
+void failBox() { state().boxAnswers.push_back(-1); }
+void userClicks(int buttonId) { state().actions.push_back({Action::click, buttonId}); }
+void userCloses() { state().actions.push_back({Action::close, 0}); }
+void setDesktop(platform::Rect desktop) { state().desktop = desktop; }
+void removeResource(const std::string& name) { state().removed[name] = true; }
+void onSleep(std::function<std::string()> note) { state().sleepNote = std::move(note); }
+const std::vector<std::string>& log() { return state().log; }
+const platform::OpenDialogRequest& lastDialog() { return state().lastDialog; }
+
+}  // namespace scripted
+
+namespace platform {
+
+using scripted::quoted;
+using scripted::state;
+
+void initialize() { state().log.push_back("initialize"); }
+
+std::optional<std::string> findResource(std::string_view name) {
+    if (state().removed.count(std::string(name))) return std::nullopt;
+    const auto embedded = forms::embeddedResource(name);
+    if (!embedded) return std::nullopt;
+    return std::string(*embedded);
+}
+
+WindowId createWindow(const WindowSpec& spec, WindowEvents& events) {
+    std::string line = "create window " + quoted(spec.caption) + " " +
+                       std::to_string(spec.clientWidth) + "x" + std::to_string(spec.clientHeight);
+    for (const ButtonSpec& b : spec.buttons) {
+        line += ", button " + quoted(b.caption) + " at " + std::to_string(b.left) + "," +
+                std::to_string(b.top) + " size " + std::to_string(b.width) + "x" +
+                std::to_string(b.height) + " tab " + std::to_string(b.tabOrder);
+    }
+    state().log.push_back(line);
+    const WindowId id = state().nextWindow++;
+    state().windows[id] = {spec, &events};
+    return id;
+}
+
+void destroyWindow(WindowId window) {
+    state().windows.erase(window);
+    state().log.push_back("destroy window");
+}
+
+Rect virtualDesktop() { return state().desktop; }
+
+void showWindow(WindowId, int left, int top) {
+    state().log.push_back("show window at " + std::to_string(left) + "," + std::to_string(top));
+}
+
+void processMessages() {
+    auto& actions = state().actions;
+    if (actions.empty() || state().windows.empty()) return;
+    const auto [action, id] = actions.front();
+    actions.pop_front();
+    WindowEvents* events = state().windows.begin()->second.events;
+    if (action == scripted::Action::click) {
+        state().log.push_back("user clicks button " + std::to_string(id));
+        events->buttonClicked(id);
+    } else {
+        state().log.push_back("user closes the window");
+        events->closeRequested();
+    }
+}
+
+void waitMessage() {
+    if (state().actions.empty()) {
+        state().log.push_back("waiting for the user");
+        scripted::end(scripted::kWaitingForUser);
+    }
+}
+
+std::optional<std::string> showOpenDialog(const OpenDialogRequest& request) {
+    state().lastDialog = request;
+    std::string types;
+    for (const FileType& t : request.fileTypes) types += " " + quoted(t.label) + "=" + t.pattern;
+    state().log.push_back("file dialog " + quoted(request.title) + " in " + request.initialDir +
+                          ", types" + types + ", default extension " + request.defaultExt +
+                          ", owner " + (request.owner ? "window" : "none"));
+    if (state().dialogAnswers.empty()) scripted::end(scripted::kUnanswered);
+    auto answer = state().dialogAnswers.front();
+    state().dialogAnswers.pop_front();
+    return answer;
+}
+
+bool showErrorBox(const std::string& caption, const std::string& text) {
+    if (state().boxAnswers.empty()) {
+        state().log.push_back("error box " + quoted(caption) + " " + quoted(text));
+        scripted::end(scripted::kUnanswered);
+    }
+    const int answer = state().boxAnswers.front();
+    state().boxAnswers.pop_front();
+    if (answer < 0) throw std::runtime_error("the error box cannot be shown");
+    state().log.push_back("error box " + quoted(caption) + " " + quoted(text) + " -> " +
+                          (answer ? "OK" : "Cancel"));
+    return answer == 1;
+}
+
+void sleep(unsigned milliseconds) {
+    std::string line = "sleep " + std::to_string(milliseconds);
+    if (state().sleepNote) line += " " + state().sleepNote();
+    state().log.push_back(line);
+}
+
+void endProcess(int exitCode) {
+    state().log.push_back("end " + std::to_string(exitCode));
+    scripted::end(exitCode);
+}
+
+std::string executableName() { return "project1"; }
+
+}  // namespace platform
