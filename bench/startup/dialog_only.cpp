@@ -1,0 +1,30 @@
+// The baseline for the startup benchmark: a minimal Win32 program that only shows the same
+// file-open dialog as project1 (title, folder, file type, options), then ends.
+#include <windows.h>
+#include <shobjidl.h>
+
+int main() {
+    ::OleInitialize(nullptr);
+    IFileOpenDialog* dialog = nullptr;
+    if (SUCCEEDED(::CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
+                                     IID_IFileOpenDialog, reinterpret_cast<void**>(&dialog)))) {
+        FILEOPENDIALOGOPTIONS options = 0;
+        dialog->GetOptions(&options);
+        options &= ~static_cast<FILEOPENDIALOGOPTIONS>(FOS_FILEMUSTEXIST | FOS_PATHMUSTEXIST);
+        dialog->SetOptions(options | FOS_FORCEFILESYSTEM | FOS_NOCHANGEDIR);
+        dialog->SetTitle(L"Open existing file");
+        const COMDLG_FILTERSPEC types[] = {{L"*.txt", L"*.txt"}};
+        dialog->SetFileTypes(1, types);
+        IShellItem* folder = nullptr;
+        if (SUCCEEDED(::SHCreateItemFromParsingName(L"C:\\Zorvanith\\ZDatabase", nullptr,
+                                                    IID_IShellItem,
+                                                    reinterpret_cast<void**>(&folder)))) {
+            dialog->SetFolder(folder);
+            folder->Release();
+        }
+        dialog->Show(nullptr);
+        dialog->Release();
+    }
+    ::OleUninitialize();
+    return 0;
+}

@@ -1,0 +1,225 @@
+#!/usr/bin/env bash
+# End-to-end tests of the real program, driven as a user would: a virtual X display (Xvfb),
+# xdotool to type and click, xwininfo to read where the window is, and screenshots.
+#
+#   gui_test.sh wine <windows build dir>   project1.exe under Wine
+#
+# Each case starts the program on a fresh demo C: drive holding the sample records, acts in
+# its file dialog, error box and window, and checks the transfer file and the exit code.
+# Screenshots go to <build dir>/screenshots; a failing case leaves one named after it.
+set -uo pipefail
+
+mode=${1:?usage: gui_test.sh wine <build dir>}
+build=$(cd "${2:?usage: gui_test.sh wine <build dir>}" && pwd)
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+samples="$here/../../samples/ZDatabase"
+expected="$here/expected"
+shots="$build/screenshots"
+mkdir -p "$shots"
+
+# --- The display ---------------------------------------------------------------------------
+
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$build/e2e-display" 2>/dev/null &
+xvfb=$!
+for _ in $(seq 50); do [ -s "$build/e2e-display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$build/e2e-display")"
+cleanup() {
+    [ -n "${program:-}" ] && kill "$program" 2>/dev/null
+    mode_stop
+    kill "$xvfb" 2>/dev/null
+}
+trap cleanup EXIT
+
+xwaitmap="$build/xwaitmap"
+if [ ! -x "$xwaitmap" ] || [ "$here/xwaitmap.c" -nt "$xwaitmap" ]; then
+    cc -O2 -o "$xwaitmap" "$here/xwaitmap.c" -lX11 || exit 1
+fi
+
+# --- The program under test ----------------------------------------------------------------
+
+case "$mode" in
+wine)
+    # A prefix of its own, where Wine draws its windows itself (no window manager): windows
+    # stand exactly where the program puts them, and close at once.
+    export WINEPREFIX="$build/e2e-wineprefix"
+    export WINE_DISPLAY="$DISPLAY"
+    drive_c="$WINEPREFIX/drive_c"
+    mode_start() { "$build/wine-run" "$build/src/project1/project1.exe" & program=$!; }
+    mode_stop() { "$build/wine-run" --stop; }
+    "$build/wine-run" --init || { echo "not ok - Wine prefix"; exit 1; }
+    "$build/wine-run" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    # Wine draws a 4-pixel frame and a 19-pixel caption around the client area.
+    frame_left=4
+    frame_top=23
+    ;;
+*)
+    echo "unknown mode $mode" >&2
+    exit 2
+    ;;
+esac
+
+transfer="$drive_c/WooFqDaz9/DatZData.txt"
+data="$drive_c/Zorvanith/ZDatabase"
+
+# --- Helpers -------------------------------------------------------------------------------
+
+failures=0
+case_name=""
+case_failed=0
+
+fail() {
+    echo "    $*"
+    case_failed=1
+}
+
+begin() {
+    case_name=$1
+    case_failed=0
+    rm -rf "$drive_c/Zorvanith" "$drive_c/WooFqDaz9"
+    mkdir -p "$data" "$drive_c/WooFqDaz9"
+    cp "$samples"/* "$data/"
+    program=""
+}
+
+end_case() {
+    if [ -n "$program" ] && kill -0 "$program" 2>/dev/null; then
+        fail "the program is still running"
+        kill "$program" 2>/dev/null
+        wait "$program" 2>/dev/null
+    fi
+    if [ "$case_failed" -eq 0 ]; then
+        echo "ok - $case_name"
+    else
+        import -window root "$shots/failed-${case_name// /-}.png" 2>/dev/null
+        echo "not ok - $case_name (screenshot: $shots/failed-${case_name// /-}.png)"
+        failures=$((failures + 1))
+    fi
+}
+
+# Waits for a window with this title to be mapped; its id goes to $window.
+await() {
+    local line
+    if ! line=$("$xwaitmap" -t "${2:-30000}" "$1"); then
+        fail "no window \"$1\""
+        return 1
+    fi
+    window=${line%% *}
+}
+
+# Waits for the program to end and checks its exit code.
+expect_exit() {
+    local status
+    for _ in $(seq 300); do
+        kill -0 "$program" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$program" 2>/dev/null; then
+        fail "the program did not end"
+        return
+    fi
+    wait "$program"
+    status=$?
+    program=""
+    [ "$status" -eq "$1" ] || fail "exit code $status, expected $1"
+}
+
+expect_transfer() {
+    if [ ! -f "$transfer" ]; then
+        fail "no transfer file"
+    elif ! cmp -s "$transfer" "$expected/$1"; then
+        fail "transfer file differs from $1: $(od -c "$transfer" | head -3)"
+    fi
+}
+
+type_name() {
+    xdotool type --delay 30 "$1"
+    xdotool key Return
+}
+
+# --- Cases ---------------------------------------------------------------------------------
+
+begin "cancel writes the blank transfer file"
+mode_start
+if await "Open existing file"; then
+    sleep 0.5
+    import -window root "$shots/dialog.png"
+    xdotool key Escape
+fi
+expect_exit 0
+expect_transfer blank.txt
+end_case
+
+begin "a picked record is converted"
+mode_start
+if await "Open existing file"; then
+    sleep 0.5
+    type_name novak.txt
+fi
+expect_exit 0
+expect_transfer novak.txt
+end_case
+
+begin "a missing name fails, OK keeps the window, Setup runs the task again"
+echo "old content" >"$transfer"
+mode_start
+if await "Open existing file"; then
+    sleep 0.5
+    type_name abc
+    if await "project1"; then
+        sleep 0.5
+        import -window root "$shots/error-box.png"
+        xdotool key Return
+        if await "Setup"; then
+            sleep 0.5
+            import -window root "$shots/window.png"
+            eval "$(xwininfo -id "$window" | awk -F: '
+                /Absolute upper-left X/ {print "x=" $2+0} /Absolute upper-left Y/ {print "y=" $2+0}
+                /Width/ {print "w=" $2+0} /Height/ {print "h=" $2+0}')"
+            # Centred by its client size on the 1920 x 1080 desktop: 760, 441.
+            [ "$x,$y" = "760,441" ] || fail "window at $x,$y, expected 760,441"
+            [ "$((w - 2 * frame_left)),$((h - frame_top - frame_left))" = "400,197" ] ||
+                fail "client area $((w - 2 * frame_left)) x $((h - frame_top - frame_left))"
+            [ "$(cat "$transfer")" = "old content" ] || fail "the failed run changed the transfer file"
+            # The button, at 130, 38 in the client area, 75 x 25.
+            xdotool mousemove $((x + frame_left + 130 + 37)) $((y + frame_top + 38 + 12)) click 1
+            if await "Open existing file"; then
+                sleep 0.5
+                xdotool key Escape
+            fi
+        fi
+    fi
+fi
+expect_exit 0
+expect_transfer blank.txt
+end_case
+
+begin "Cancel on the error box ends the program with exit code 1"
+mode_start
+if await "Open existing file"; then
+    sleep 0.5
+    type_name abc
+    if await "project1"; then
+        sleep 0.5
+        xdotool key Escape
+    fi
+fi
+expect_exit 1
+[ -f "$transfer" ] && fail "a transfer file was written"
+end_case
+
+begin "a missing transfer folder fails with Invalid filename"
+rm -rf "$drive_c/WooFqDaz9"
+mode_start
+if await "Open existing file"; then
+    sleep 0.5
+    xdotool key Escape
+    if await "project1"; then
+        sleep 0.5
+        xdotool key Escape
+    fi
+fi
+expect_exit 1
+[ -e "$drive_c/WooFqDaz9" ] && fail "the transfer folder appeared"
+end_case
+
+[ "$failures" -eq 0 ] || exit 1
