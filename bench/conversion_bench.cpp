@@ -25,8 +25,10 @@ const fs::path& workDir() {
     static const fs::path dir = [] {
         fs::path d = fs::temp_directory_path() / ("project1-bench-" + std::to_string(::getpid()));
         fs::create_directories(d);
-        std::atexit([] { fs::remove_all(fs::temp_directory_path() /
-                                        ("project1-bench-" + std::to_string(::getpid()))); });
+        std::atexit([] {
+            fs::remove_all(fs::temp_directory_path() /
+                           ("project1-bench-" + std::to_string(::getpid())));
+        });
         return d;
     }();
     return dir;
@@ -83,7 +85,8 @@ void runFloor(benchmark::State& state, const fs::path* record) {
         while (::read(in, buffer, sizeof buffer) > 0) {
         }
         for (std::uintmax_t left = outBytes; left > 0;) {
-            const std::size_t n = left < sizeof buffer ? static_cast<std::size_t>(left) : sizeof buffer;
+            const std::size_t n =
+                left < sizeof buffer ? static_cast<std::size_t>(left) : sizeof buffer;
             if (::write(out, buffer, n) != static_cast<ssize_t>(n)) break;
             left -= n;
         }
@@ -145,16 +148,17 @@ const int registered = registerAll();
 
 void printRatios() {
     using benchratios::printRatio;
-    printRatio("ASCII record: conversion time / 256-byte floor time", "convert/ascii_13x64MB/iterations:2",
-               "floor/ascii_13x64MB/iterations:2", 1.5, false);
+    printRatio("ASCII record: conversion time / 256-byte floor time",
+               "convert/ascii_13x64MB/iterations:2", "floor/ascii_13x64MB/iterations:2", 1.5,
+               false);
     printRatio("Russian record: conversion time / 256-byte floor time",
                "convert/russian_13x64MB/iterations:2", "floor/russian_13x64MB/iterations:2", 1.5,
                false);
     if (benchratios::secondsOf("convert/ascii_13x64MB/iterations:2") <= 0) return;
     // Lines 10 to 13 are held together, plus at most twice the largest other line.
     const double budgetMb = (4.0 * static_cast<double>(kLineBytes) + 2.0 * kLineBytes) / (1 << 20);
-    for (const auto& [label, record] : {std::pair{"ASCII", &asciiRecord()},
-                                        std::pair{"Russian", &russianRecord()}}) {
+    for (const auto& [label, record] :
+         {std::pair{"ASCII", &asciiRecord()}, std::pair{"Russian", &russianRecord()}}) {
         const double peak = conversionPeakMb(*record);
         std::printf("  %-58s %8.0f MB (target <= %.0f MB + a few: %s)\n",
                     (std::string(label) + " record: peak memory of one conversion").c_str(), peak,

@@ -1,5 +1,6 @@
 # Writes a C++ source that embeds files as named resources (see src/forms/embedded_resources.h).
-# Script mode: cmake -DOUTPUT=out.cpp -DRESOURCES="NAME=file;NAME=file" -P embed_resources.cmake
+# Script mode: cmake -DOUTPUT=out.cpp -DRESOURCES="NAME=file,NAME=file" -P embed_resources.cmake
+string(REPLACE "," ";" RESOURCES "${RESOURCES}")
 set(arrays "")
 set(lookups "")
 set(index 0)

@@ -55,10 +55,11 @@ TEST_F(FaultTest, EveryStepOfTheConversionFailing) {
         {"a write while storing", Call::write, 2, 112, "Disk Full", true},
         {"the write at close", Call::write, 6, 5, "Disk Full", true},
         {"closing the source", Call::close, 1, 1005, "Unknown Run-Time error : 1005", true},
+        {"closing the transfer file", Call::close, 2, 6, "Invalid file handle", true},
     };
     for (const Failure& f : failures) {
         SetUp();
-        source(100);  // 1339 bytes out: five full blocks while storing, the rest at close
+        source(100);  // 1326 bytes out: five full blocks while storing, the rest at close
         faultseam::failAt(f.call, f.nth, f.code);
         EXPECT_RUN_ERROR(ConvertSourceFile(kSource),
                          f.code == 112 || f.call == Call::write ? 101 : f.code, f.message);
@@ -91,6 +92,20 @@ TEST_F(FaultTest, BlankWriteFailing) {
     EXPECT_EQ(faultseam::files()[kTransfer], "");
     EXPECT_EQ(faultseam::openHandles(), 0);
     EXPECT_FALSE(SOUBORWRITE.isOpen());
+
+    // The release of the file fails after all 48 bytes were written: none of them stay.
+    SetUp();
+    faultseam::failAt(Call::close, 1, 6);
+    EXPECT_RUN_ERROR(WriteBlankTransferFile(), 6, "Invalid file handle");
+    EXPECT_EQ(faultseam::files()[kTransfer], "");
+    EXPECT_EQ(faultseam::openHandles(), 0);
+}
+
+TEST_F(FaultTest, SourceIsReadIn256ByteLoads) {
+    faultseam::files()[kSource] = std::string(300, 'a') + "\n" + std::string(298, 'b') + "\n";
+    ConvertSourceFile(kSource);
+    using R = faultseam::ReadCall;
+    EXPECT_EQ(faultseam::reads(), (std::vector<R>{{256, 256}, {256, 256}, {256, 88}, {256, 0}}));
 }
 
 TEST_F(FaultTest, FullBlocksWhileStoringTheRestAtClose) {

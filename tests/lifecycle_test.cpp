@@ -24,12 +24,27 @@ const std::string kBlank =
     "\r\n\r\n88.88.8888\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n";
 
 TEST_F(LifecycleTest, CancelledDialogWritesBlankFileAndEnds) {
+    // The dialog comes up inside the window's construction: Form1 is already set, and the
+    // application has no main form yet.
+    scripted::onDialog([] {
+        return std::string(unit1::Form1 != nullptr ? "(Form1 set" : "(Form1 not set") +
+               (forms::Application.MainForm == nullptr ? ", no main form)" : ", a main form)");
+    });
     scripted::answerDialog(std::nullopt);
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_EQ(scripted::log(), (Log{"initialize", kDialogLine + " (Form1 set, no main form)",
+                                    "sleep 100 (transfer file closed, 48 bytes)", kWindowLine,
+                                    kShowLine, "destroy window", "end 0"}));
+    EXPECT_EQ(readBytes(transfer), kBlank);
+}
+
+TEST_F(LifecycleTest, CompletedRunStillHandlesTheWaitingMessagesOnce) {
+    scripted::answerDialog(std::nullopt);
+    scripted::userCloses();  // waiting when the window comes up
     EXPECT_EQ(runProgram(), 0);
     EXPECT_EQ(scripted::log(),
               (Log{"initialize", kDialogLine, "sleep 100 (transfer file closed, 48 bytes)",
-                   kWindowLine, kShowLine, "destroy window", "end 0"}));
-    EXPECT_EQ(readBytes(transfer), kBlank);
+                   kWindowLine, kShowLine, "user closes the window", "destroy window", "end 0"}));
 }
 
 TEST_F(LifecycleTest, PickedRecordIsConvertedBeforeThePause) {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "file_seam.h"
+#include "native_path.h"
 #include "record_conversion.h"
 #include "support/conversion_fixture.h"
 #include "support/run_error_assert.h"
@@ -39,9 +39,9 @@ TEST(NativePath, DriveCIsTheDefaultWinePrefix) {
     const std::string savedHome = saved ? saved : "";
 
     ::setenv("HOME", "/home/someone", 1);
-    EXPECT_EQ(seam::nativePath("C:\\WooFqDaz9\\DatZData.txt"),
+    EXPECT_EQ(paths::nativePath("C:\\WooFqDaz9\\DatZData.txt"),
               "/home/someone/.wine/drive_c/WooFqDaz9/DatZData.txt");
-    EXPECT_EQ(seam::nativePath("C:\\Zorvanith\\ZDatabase"),
+    EXPECT_EQ(paths::nativePath("C:\\Zorvanith\\ZDatabase"),
               "/home/someone/.wine/drive_c/Zorvanith/ZDatabase");
 
     // Without HOME, the password database tells.
@@ -54,7 +54,7 @@ TEST(NativePath, DriveCIsTheDefaultWinePrefix) {
         } else {
             ::setenv("HOME", "", 1);
         }
-        EXPECT_EQ(seam::nativePath("C:\\WooFqDaz9\\DatZData.txt"),
+        EXPECT_EQ(paths::nativePath("C:\\WooFqDaz9\\DatZData.txt"),
                   (home == "/" ? "" : home) + "/.wine/drive_c/WooFqDaz9/DatZData.txt");
     }
 

@@ -91,6 +91,11 @@ TEST_F(ConversionTest, RecordsConvertLineByLine) {
           "n", "", "", "Z\xEF"},
          {"Sarka\xEF\xBB\xBF", "\xEF\xBB\xBFX", "\xEF\xBB\xBF", "", "", "", "", "", "", "n", "", "",
           "Z\xEF"}},
+        {"byte-order mark made whole by the transliteration is dropped",
+         with(kCzech, 1, "\xEF\xD1\x8C\xBB\xBFx"), with(kCzechConverted, 1, "x")},
+        {"line 2 that the transliteration empties: the marker all the same",
+         with(with(kCzech, 2, "ъЬ"), 13, "abc"),
+         with(with(with(kCzechConverted, 2, ""), 13, "abc"), 10, ")c poznámka")},
         {"Ctrl-Z in line 11 ends it and empties lines 12 and 13",
          with(with(kCzech, 10, ")x"), 11,
               "ab\x1A"

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -73,15 +74,19 @@ TEST(TextFileReading, LinesFromBytes) {
 }
 
 TEST(TextFileReading, WholePathIsUsedHoweverLong) {
-    // More than 255 bytes of UTF-8, though well within what any system takes as a path.
+    // Far more than 255 bytes of UTF-8, and more than 260 characters (MAX_PATH on Windows).
     TempDir dir;
     std::string folder, name;
     for (int i = 0; i < 110; ++i) folder += "č";
     for (int i = 0; i < 40; ++i) name += "ř";
-    const auto path = dir / testsupport::fromUtf8(folder) / testsupport::fromUtf8(name + ".txt");
-    std::filesystem::create_directory(path.parent_path());
+    const auto path = dir / testsupport::fromUtf8(folder) / testsupport::fromUtf8(folder) /
+                      testsupport::fromUtf8(name + ".txt");
+    std::filesystem::create_directories(path.parent_path());
     testsupport::writeBytes(path, "found\n");
-    ASSERT_GT(testsupport::utf8(path).size(), 300u);
+    const std::string bytes = testsupport::utf8(path);
+    const auto characters =
+        std::count_if(bytes.begin(), bytes.end(), [](char c) { return (c & 0xC0) != 0x80; });
+    ASSERT_GT(characters, 260);
 
     TextFile file;
     file.bind(testsupport::utf8(path));

@@ -4,10 +4,10 @@
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 # Debian packages each part of the work needs.
-PACKAGES_BUILD="cmake ninja-build g++ pkg-config"
+PACKAGES_BUILD="cmake ninja-build g++ pkg-config libgtk-3-dev"
 PACKAGES_TEST="libgtest-dev googletest libbenchmark-dev clang libclang-rt-14-dev"
 PACKAGES_WINDOWS="g++-mingw-w64-x86-64-posix wine wine64 icoutils"
-PACKAGES_GUI="xvfb xdotool x11-utils imagemagick libx11-dev"
+PACKAGES_GUI="xvfb xdotool x11-utils imagemagick libx11-dev openbox"
 
 say() { printf '\n== %s\n' "$*"; }
 

@@ -1,7 +1,7 @@
 // The baseline for the startup benchmark: a minimal Win32 program that only shows the same
 // file-open dialog as project1 (title, folder, file type, options), then ends.
-#include <windows.h>
 #include <shobjidl.h>
+#include <windows.h>
 
 int main() {
     ::OleInitialize(nullptr);

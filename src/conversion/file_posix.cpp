@@ -1,15 +1,11 @@
 // File seam on Linux and other POSIX systems: open/read/write/close, with the Windows
 // sharing terms emulated by open-file-description locks.
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <limits>
-#include <vector>
 
 #include "file_seam.h"
 #include "run_error.h"
@@ -119,36 +115,6 @@ int truncate(Handle handle) {
 int close(Handle handle) {
     if (::close(fdOf(handle)) != 0 && errno != EINTR) return runErrorFromErrno(errno, true);
     return 0;
-}
-
-namespace {
-
-std::string homeFolder() {
-    // As GLib finds it: $HOME, else the password database.
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
-    const long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
-        found != nullptr && found->pw_dir != nullptr) {
-        return found->pw_dir;
-    }
-    return "/";
-}
-
-}  // namespace
-
-std::string nativePath(std::string_view windowsPath) {
-    // C: is the drive of the user's default Wine prefix, <home>/.wine/drive_c.
-    std::string rest(windowsPath);
-    std::replace(rest.begin(), rest.end(), '\\', '/');
-    const bool onDriveC = rest.size() >= 3 && (rest[0] == 'C' || rest[0] == 'c') && rest[1] == ':' &&
-                          rest[2] == '/';
-    if (!onDriveC) return rest;
-    std::string home = homeFolder();
-    if (home.empty() || home.back() != '/') home.push_back('/');
-    return home.append(".wine/drive_c/").append(rest, 3);
 }
 
 }  // namespace conversion::seam

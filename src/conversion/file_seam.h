@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 namespace conversion::seam {
 
@@ -33,8 +32,5 @@ int truncate(Handle handle);
 
 // Releases the handle (also when it fails).
 int close(Handle handle);
-
-// Where a fixed Windows path such as "C:\\Folder\\File.txt" lies on this platform.
-std::string nativePath(std::string_view windowsPath);
 
 }  // namespace conversion::seam

@@ -16,11 +16,24 @@ std::wstring widen(const std::string& utf8) {
     return wide;
 }
 
+// The path as CreateFileW takes it. A full path of MAX_PATH characters or more reaches the
+// file system only in its extended form, which takes backslashes alone.
+std::wstring widePath(const std::string& utf8) {
+    std::wstring path = widen(utf8);
+    if (path.size() < MAX_PATH || path.rfind(L"\\\\?\\", 0) == 0) return path;
+    for (wchar_t& c : path) {
+        if (c == L'/') c = L'\\';
+    }
+    if (path.size() > 2 && path[1] == L':' && path[2] == L'\\') return L"\\\\?\\" + path;
+    if (path.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + path.substr(2);
+    return path;
+}
+
 HANDLE native(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
 
 int open(const std::string& path, DWORD access, DWORD disposition, Handle& handle) {
     handle = kNoHandle;
-    const HANDLE h = ::CreateFileW(widen(path).c_str(), access, FILE_SHARE_READ, nullptr,
+    const HANDLE h = ::CreateFileW(widePath(path).c_str(), access, FILE_SHARE_READ, nullptr,
                                    disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return runErrorFromWindows(::GetLastError());
     handle = reinterpret_cast<Handle>(h);
@@ -70,7 +83,5 @@ int close(Handle handle) {
     if (!::CloseHandle(native(handle))) return runErrorFromWindows(::GetLastError());
     return 0;
 }
-
-std::string nativePath(std::string_view windowsPath) { return std::string(windowsPath); }
 
 }  // namespace conversion::seam

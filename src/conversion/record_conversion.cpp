@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "bezdiakr.h"
-#include "file_seam.h"
+#include "native_path.h"
 
 namespace conversion {
 
@@ -65,7 +65,7 @@ class CloseOnFailure {
 }  // namespace
 
 const std::string& transferFilePath() {
-    static const std::string fixed = seam::nativePath(kTransferFile);
+    static const std::string fixed = paths::nativePath(kTransferFile);
     const std::string& chosen = transferPathOverride();
     return chosen.empty() ? fixed : chosen;
 }

@@ -112,11 +112,19 @@ void TextFile::writeLine(std::string_view line) {
 
 void TextFile::close() {
     if (state_ == State::closed) raiseRunError(kFileNotOpen);
-    if (state_ == State::output && fill_ > 0) flush();
+    const bool output = state_ == State::output;
+    if (output && fill_ > 0) flush();
     const seam::Handle handle = std::exchange(handle_, seam::kNoHandle);
     state_ = State::closed;
     fill_ = pos_ = 0;
-    check(seam::close(handle));
+    if (const int code = seam::close(handle)) {
+        // Whether the bytes reached the file is unknown: leave none rather than part of them.
+        if (output) {
+            seam::Handle emptied = seam::kNoHandle;
+            if (seam::openForWriting(path_, emptied) == 0) seam::close(emptied);
+        }
+        raiseRunError(code);
+    }
 }
 
 void TextFile::abandon() noexcept {

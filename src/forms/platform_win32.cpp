@@ -334,10 +334,14 @@ std::optional<std::string> showOpenDialog(const OpenDialogRequest& request) {
 
     if (shown == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return std::nullopt;
     if (FAILED(shown)) throw std::runtime_error("The file dialog cannot be shown");
+    // An accepted name that yields no path is a failure, never a cancel: a cancel would
+    // write the blank transfer file over the user's choice.
     ComPtr<IShellItem> result;
-    if (FAILED(dialog->GetResult(&result.p))) return std::nullopt;
     PWSTR path = nullptr;
-    if (FAILED(result->GetDisplayName(SIGDN_FILESYSPATH, &path))) return std::nullopt;
+    if (FAILED(dialog->GetResult(&result.p)) ||
+        FAILED(result->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
+        throw std::runtime_error("The file chosen in the dialog has no path");
+    }
     std::string chosen = narrow(path);
     ::CoTaskMemFree(path);
     return chosen;

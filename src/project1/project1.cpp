@@ -17,9 +17,10 @@ void Main() {
     } catch (const platform::ProcessEnded&) {
         throw;
     } catch (...) {
-        // Only a defective build gets here: the window could not be created.
+        // Only a defective build gets here: the window could not be created. After a
+        // completed run the transfer file is written all the same.
         forms::Application.HandleException(nullptr);
-        forms::Halt(217);
+        forms::Halt(forms::ExitCode == 0 ? 0 : 217);
     }
     forms::Halt(forms::ExitCode);
 }

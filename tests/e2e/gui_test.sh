@@ -2,15 +2,18 @@
 # End-to-end tests of the real program, driven as a user would: a virtual X display (Xvfb),
 # xdotool to type and click, xwininfo to read where the window is, and screenshots.
 #
-#   gui_test.sh wine <windows build dir>   project1.exe under Wine
+#   gui_test.sh wine <windows build dir>      project1.exe under Wine
+#   gui_test.sh gtk <linux build dir> [--wm]  the Linux program, bare or under openbox
 #
 # Each case starts the program on a fresh demo C: drive holding the sample records, acts in
 # its file dialog, error box and window, and checks the transfer file and the exit code.
 # Screenshots go to <build dir>/screenshots; a failing case leaves one named after it.
 set -uo pipefail
 
-mode=${1:?usage: gui_test.sh wine <build dir>}
-build=$(cd "${2:?usage: gui_test.sh wine <build dir>}" && pwd)
+usage="usage: gui_test.sh wine|gtk <build dir> [--wm]"
+mode=${1:?$usage}
+build=$(cd "${2:?$usage}" && pwd)
+wm=${3:-}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 samples="$here/../../samples/ZDatabase"
 expected="$here/expected"
@@ -26,9 +29,16 @@ export DISPLAY=":$(cat "$build/e2e-display")"
 cleanup() {
     [ -n "${program:-}" ] && kill "$program" 2>/dev/null
     mode_stop
+    [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null
     kill "$xvfb" 2>/dev/null
 }
 trap cleanup EXIT
+mode_stop() { :; }
+if [ "$wm" = "--wm" ]; then
+    openbox --sm-disable >/dev/null 2>&1 &
+    wm_pid=$!
+    sleep 1
+fi
 
 xwaitmap="$build/xwaitmap"
 if [ ! -x "$xwaitmap" ] || [ "$here/xwaitmap.c" -nt "$xwaitmap" ]; then
@@ -48,9 +58,48 @@ wine)
     mode_stop() { "$build/wine-run" --stop; }
     "$build/wine-run" --init || { echo "not ok - Wine prefix"; exit 1; }
     "$build/wine-run" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-    # Wine draws a 4-pixel frame and a 19-pixel caption around the client area.
-    frame_left=4
-    frame_top=23
+    type_name() {  # over whatever the name box holds (a later showing holds the last name)
+        xdotool key ctrl+a
+        xdotool type --delay 30 "$1"
+        xdotool key Return
+    }
+    # The window as the program placed it, and its client area: Wine draws a 4-pixel frame
+    # and a 19-pixel caption around the client area itself.
+    geometry() {
+        read_geometry "$1"
+        fx=$x fy=$y cx=$((x + 4)) cy=$((y + 23)) cw=$((w - 8)) ch=$((h - 27))
+    }
+    first_row=(196 64)          # the first file in the dialog's list, in its client area
+    elsewhere='C:\windows\abc' # a name in another folder that exists
+    missing='missing\record'    # a name in a folder that does not exist
+    ;;
+gtk)
+    home="$build/e2e-home"
+    drive_c="$home/.wine/drive_c"
+    mode_start() {
+        HOME="$home" GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 ASAN_OPTIONS=detect_leaks=0 \
+            "$build/src/project1/project1" &
+        program=$!
+    }
+    type_name() {  # into the location box
+        xdotool key ctrl+l
+        sleep 0.3
+        xdotool type --delay 30 "$1"
+        xdotool key Return
+    }
+    # GTK's X window is the client area; a window manager's frame is around it, and the
+    # program places the frame.
+    geometry() {
+        read_geometry "$1"
+        local extents
+        extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ' ')
+        local left=${extents%%,*} top
+        top=$(echo "$extents" | cut -d, -f3)
+        fx=$((x - ${left:-0})) fy=$((y - ${top:-0})) cx=$x cy=$y cw=$w ch=$h
+    }
+    first_row=(200 83)
+    elsewhere="$drive_c/abc"
+    missing=missing/record
     ;;
 *)
     echo "unknown mode $mode" >&2
@@ -96,7 +145,8 @@ end_case() {
     fi
 }
 
-# Waits for a window with this title to be mapped; its id goes to $window.
+# Waits for a window with this title to be mapped, and gives it the keyboard; its id goes
+# to $window.
 await() {
     local line
     if ! line=$("$xwaitmap" -t "${2:-30000}" "$1"); then
@@ -104,6 +154,23 @@ await() {
         return 1
     fi
     window=${line%% *}
+    if [ -n "$wm" ]; then
+        xdotool windowactivate --sync "$window" 2>/dev/null
+    else
+        xdotool windowfocus --sync "$window" 2>/dev/null
+    fi
+}
+
+# A screenshot for the README, once the window has painted.
+shot() {
+    sleep 1
+    import -window root "$shots/$1.png"
+}
+
+read_geometry() {
+    eval "$(xwininfo -id "$1" | awk -F: '
+        /Absolute upper-left X/ {print "x=" $2+0} /Absolute upper-left Y/ {print "y=" $2+0}
+        /Width/ {print "w=" $2+0} /Height/ {print "h=" $2+0}')"
 }
 
 # Waits for the program to end and checks its exit code.
@@ -131,18 +198,12 @@ expect_transfer() {
     fi
 }
 
-type_name() {
-    xdotool type --delay 30 "$1"
-    xdotool key Return
-}
-
 # --- Cases ---------------------------------------------------------------------------------
 
 begin "cancel writes the blank transfer file"
 mode_start
 if await "Open existing file"; then
-    sleep 0.5
-    import -window root "$shots/dialog.png"
+    shot dialog
     xdotool key Escape
 fi
 expect_exit 0
@@ -152,7 +213,6 @@ end_case
 begin "a picked record is converted"
 mode_start
 if await "Open existing file"; then
-    sleep 0.5
     type_name novak.txt
 fi
 expect_exit 0
@@ -163,43 +223,35 @@ begin "a missing name fails, OK keeps the window, Setup runs the task again"
 echo "old content" >"$transfer"
 mode_start
 if await "Open existing file"; then
-    sleep 0.5
-    type_name abc
+    type_name "$elsewhere"  # no such file, in another folder
     if await "project1"; then
-        sleep 0.5
-        import -window root "$shots/error-box.png"
+        shot error-box
         xdotool key Return
         if await "Setup"; then
-            sleep 0.5
-            import -window root "$shots/window.png"
-            eval "$(xwininfo -id "$window" | awk -F: '
-                /Absolute upper-left X/ {print "x=" $2+0} /Absolute upper-left Y/ {print "y=" $2+0}
-                /Width/ {print "w=" $2+0} /Height/ {print "h=" $2+0}')"
+            shot window
+            geometry "$window"
             # Centred by its client size on the 1920 x 1080 desktop: 760, 441.
-            [ "$x,$y" = "760,441" ] || fail "window at $x,$y, expected 760,441"
-            [ "$((w - 2 * frame_left)),$((h - frame_top - frame_left))" = "400,197" ] ||
-                fail "client area $((w - 2 * frame_left)) x $((h - frame_top - frame_left))"
+            [ "$fx,$fy" = "760,441" ] || fail "window at $fx,$fy, expected 760,441"
+            [ "$cw,$ch" = "400,197" ] || fail "client area $cw x $ch, expected 400 x 197"
             [ "$(cat "$transfer")" = "old content" ] || fail "the failed run changed the transfer file"
             # The button, at 130, 38 in the client area, 75 x 25.
-            xdotool mousemove $((x + frame_left + 130 + 37)) $((y + frame_top + 38 + 12)) click 1
+            xdotool mousemove $((cx + 130 + 37)) $((cy + 38 + 12)) click 1
+            # The dialog opens in the data folder again, whatever folder was used last.
             if await "Open existing file"; then
-                sleep 0.5
-                xdotool key Escape
+                type_name novak.txt
             fi
         fi
     fi
 fi
 expect_exit 0
-expect_transfer blank.txt
+expect_transfer novak.txt
 end_case
 
 begin "Cancel on the error box ends the program with exit code 1"
 mode_start
 if await "Open existing file"; then
-    sleep 0.5
     type_name abc
     if await "project1"; then
-        sleep 0.5
         xdotool key Escape
     fi
 fi
@@ -211,15 +263,36 @@ begin "a missing transfer folder fails with Invalid filename"
 rm -rf "$drive_c/WooFqDaz9"
 mode_start
 if await "Open existing file"; then
-    sleep 0.5
     xdotool key Escape
     if await "project1"; then
-        sleep 0.5
         xdotool key Escape
     fi
 fi
 expect_exit 1
 [ -e "$drive_c/WooFqDaz9" ] && fail "the transfer folder appeared"
+end_case
+
+begin "a typed name in a missing folder is accepted, and fails as Invalid filename"
+mode_start
+if await "Open existing file"; then
+    type_name "$missing"
+    if await "project1"; then
+        xdotool key Escape
+    fi
+fi
+expect_exit 1
+end_case
+
+begin "a file named with č, picked by double-click, is converted"
+rm "$data"/*.txt
+cp "$samples/černý.txt" "$data/"
+mode_start
+if await "Open existing file"; then
+    geometry "$window"
+    xdotool mousemove $((cx + first_row[0])) $((cy + first_row[1])) click --repeat 2 --delay 80 1
+fi
+expect_exit 0
+expect_transfer černý.txt
 end_case
 
 [ "$failures" -eq 0 ] || exit 1

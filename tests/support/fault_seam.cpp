@@ -24,6 +24,7 @@ struct State {
     std::map<std::pair<Call, int>, int> faults;
     int shortWrite = 0;
     std::vector<std::size_t> writes;
+    std::vector<ReadCall> reads;
 };
 
 State& state() {
@@ -68,6 +69,8 @@ int openHandles() { return static_cast<int>(state().open.size()); }
 
 const std::vector<std::size_t>& writeSizes() { return state().writes; }
 
+const std::vector<ReadCall>& reads() { return state().reads; }
+
 }  // namespace faultseam
 
 namespace conversion::seam {
@@ -100,6 +103,7 @@ int read(Handle handle, char* buffer, std::size_t capacity, std::size_t& got) {
     got = std::min(capacity, bytes.size() - std::min(bytes.size(), file.position));
     std::memcpy(buffer, bytes.data() + file.position, got);
     file.position += got;
+    faultseam::state().reads.push_back({capacity, got});
     return 0;
 }
 
@@ -124,7 +128,5 @@ int close(Handle handle) {
     faultseam::state().open.erase(handle);  // released even when the close reports a failure
     return faultseam::injected(Call::close);
 }
-
-std::string nativePath(std::string_view windowsPath) { return std::string(windowsPath); }
 
 }  // namespace conversion::seam

@@ -28,4 +28,12 @@ int openHandles();
 // The sizes of the writes made since reset(), in order.
 const std::vector<std::size_t>& writeSizes();
 
+// How many bytes each read since reset() asked for, and how many it got.
+struct ReadCall {
+    std::size_t asked;
+    std::size_t got;
+    bool operator==(const ReadCall&) const = default;
+};
+const std::vector<ReadCall>& reads();
+
 }  // namespace faultseam

@@ -15,7 +15,7 @@ struct Window {
     platform::WindowEvents* events = nullptr;
 };
 
-enum class Action { click, close };
+enum class Action { click, close, wait };
 
 struct State {
     std::deque<std::optional<std::string>> dialogAnswers;
@@ -27,6 +27,7 @@ struct State {
     platform::Rect desktop{0, 0, 1920, 1080};
     std::map<std::string, bool> removed;
     std::function<std::string()> sleepNote;
+    std::function<std::string()> dialogNote;
     platform::OpenDialogRequest lastDialog;
 };
 
@@ -51,7 +52,9 @@ void userClicks(int buttonId) { state().actions.push_back({Action::click, button
 void userCloses() { state().actions.push_back({Action::close, 0}); }
 void setDesktop(platform::Rect desktop) { state().desktop = desktop; }
 void removeResource(const std::string& name) { state().removed[name] = true; }
+void userWaits() { state().actions.push_back({Action::wait, 0}); }
 void onSleep(std::function<std::string()> note) { state().sleepNote = std::move(note); }
+void onDialog(std::function<std::string()> note) { state().dialogNote = std::move(note); }
 const std::vector<std::string>& log() { return state().log; }
 const platform::OpenDialogRequest& lastDialog() { return state().lastDialog; }
 
@@ -96,18 +99,34 @@ void showWindow(WindowId, int left, int top) {
     state().log.push_back("show window at " + std::to_string(left) + "," + std::to_string(top));
 }
 
+// Delivers what the native backends would: nothing but ProcessEnded may come back, anything
+// else would have crossed a native callback and is logged as the fault it is.
+template <class F>
+void deliver(F&& event) {
+    try {
+        event();
+    } catch (const ProcessEnded&) {
+        throw;
+    } catch (...) {
+        state().log.push_back("FAULT: an exception crossed the native callback");
+    }
+}
+
+// Every action waiting now, up to the end of the batch.
 void processMessages() {
     auto& actions = state().actions;
-    if (actions.empty() || state().windows.empty()) return;
-    const auto [action, id] = actions.front();
-    actions.pop_front();
-    WindowEvents* events = state().windows.begin()->second.events;
-    if (action == scripted::Action::click) {
-        state().log.push_back("user clicks button " + std::to_string(id));
-        events->buttonClicked(id);
-    } else {
-        state().log.push_back("user closes the window");
-        events->closeRequested();
+    while (!actions.empty() && !state().windows.empty()) {
+        const auto [action, id] = actions.front();
+        actions.pop_front();
+        WindowEvents* events = state().windows.begin()->second.events;
+        if (action == scripted::Action::wait) return;
+        if (action == scripted::Action::click) {
+            state().log.push_back("user clicks button " + std::to_string(id));
+            deliver([&] { events->buttonClicked(id); });
+        } else {
+            state().log.push_back("user closes the window");
+            deliver([&] { events->closeRequested(); });
+        }
     }
 }
 
@@ -124,7 +143,8 @@ std::optional<std::string> showOpenDialog(const OpenDialogRequest& request) {
     for (const FileType& t : request.fileTypes) types += " " + quoted(t.label) + "=" + t.pattern;
     state().log.push_back("file dialog " + quoted(request.title) + " in " + request.initialDir +
                           ", types" + types + ", default extension " + request.defaultExt +
-                          ", owner " + (request.owner ? "window" : "none"));
+                          ", owner " + (request.owner ? "window" : "none") +
+                          (state().dialogNote ? " " + state().dialogNote() : ""));
     if (state().dialogAnswers.empty()) scripted::end(scripted::kUnanswered);
     auto answer = state().dialogAnswers.front();
     state().dialogAnswers.pop_front();

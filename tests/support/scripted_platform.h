@@ -25,15 +25,19 @@ void answerDialog(std::optional<std::string> path);
 void answerBox(bool ok);
 // The next error box fails to come up: showing it throws.
 void failBox();
-// The user presses the window's button with this id, or closes the window.
+// The user presses the window's button with this id, or closes the window. Actions queued
+// one after the other wait together and are handled in one pass; userWaits() ends a batch.
 void userClicks(int buttonId = 0);
 void userCloses();
+void userWaits();
 
 void setDesktop(platform::Rect desktop);
 void removeResource(const std::string& name);
 
-// Called as the program sleeps; its text is added to the "sleep" line.
+// Called as the program sleeps, and as the file dialog comes up; its text is added to the
+// "sleep" or "file dialog" line.
 void onSleep(std::function<std::string()> note);
+void onDialog(std::function<std::string()> note);
 
 // The calls so far.
 const std::vector<std::string>& log();

@@ -1,0 +1,8 @@
+// On Windows the fixed paths are used as they stand.
+#include "native_path.h"
+
+namespace paths {
+
+std::string nativePath(std::string_view windowsPath) { return std::string(windowsPath); }
+
+}  // namespace paths
