@@ -3,23 +3,15 @@
 
 #include "file_seam.h"
 #include "run_error.h"
+#include "utf16.h"
 
 namespace conversion::seam {
 namespace {
 
-std::wstring widen(const std::string& utf8) {
-    if (utf8.empty()) return {};
-    const int size = static_cast<int>(utf8.size());
-    const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
-    return wide;
-}
-
 // The path as CreateFileW takes it. A full path of MAX_PATH characters or more reaches the
 // file system only in its extended form, which takes backslashes alone.
 std::wstring widePath(const std::string& utf8) {
-    std::wstring path = widen(utf8);
+    std::wstring path = paths::widen(utf8);
     if (path.size() < MAX_PATH || path.rfind(L"\\\\?\\", 0) == 0) return path;
     for (wchar_t& c : path) {
         if (c == L'/') c = L'\\';

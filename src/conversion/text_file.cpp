@@ -26,24 +26,17 @@ TextFile::~TextFile() { release(); }
 void TextFile::bind(std::string path) {
     release();
     path_ = std::move(path);
-    fill_ = pos_ = 0;
-    atEnd_ = false;
 }
 
-void TextFile::openForInput() {
-    release();
-    fill_ = pos_ = 0;
-    atEnd_ = false;
-    check(seam::openForReading(path_, handle_));
-    state_ = State::input;
-}
+void TextFile::openForInput() { open(State::input); }
 
-void TextFile::openForOutput() {
+void TextFile::openForOutput() { open(State::output); }
+
+void TextFile::open(State state) {
     release();
-    fill_ = pos_ = 0;
-    atEnd_ = false;
-    check(seam::openForWriting(path_, handle_));
-    state_ = State::output;
+    check(state == State::input ? seam::openForReading(path_, handle_)
+                                : seam::openForWriting(path_, handle_));
+    state_ = state;
 }
 
 void TextFile::load() {
@@ -137,6 +130,7 @@ void TextFile::release() noexcept {
     handle_ = seam::kNoHandle;
     state_ = State::closed;
     fill_ = pos_ = 0;
+    atEnd_ = false;
 }
 
 }  // namespace conversion

@@ -50,6 +50,7 @@ class TextFile {
   private:
     enum class State { closed, input, output };
 
+    void open(State state);
     void load();
     void store(const char* data, std::size_t size);
     void flush();

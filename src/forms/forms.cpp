@@ -198,18 +198,18 @@ void TForm::ReadResource(const ResourceObject& resource) {
 
 void TForm::CreateHandle() {
     if (handle_) return;
-    platform::WindowSpec spec;
-    spec.caption = Caption;
-    spec.clientWidth = ClientWidth;
-    spec.clientHeight = ClientHeight;
+    platform::WindowLayout layout;
+    layout.caption = Caption;
+    layout.clientWidth = ClientWidth;
+    layout.clientHeight = ClientHeight;
     const auto& components = Components();
     for (std::size_t i = 0; i < components.size(); ++i) {
         if (const auto* b = dynamic_cast<const TButton*>(components[i].get())) {
-            spec.buttons.push_back({static_cast<int>(i), b->Left, b->Top, b->Width, b->Height,
-                                    b->Caption, b->TabOrder});
+            layout.buttons.push_back({static_cast<int>(i), b->Left, b->Top, b->Width, b->Height,
+                                      b->Caption, b->TabOrder});
         }
     }
-    handle_ = platform::createWindow(spec, *this);
+    handle_ = platform::createWindow(layout, *this);
 }
 
 void TForm::Show() {

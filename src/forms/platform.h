@@ -14,7 +14,7 @@ namespace platform {
 
 using WindowId = std::uintptr_t;
 
-struct ButtonSpec {
+struct ButtonLayout {
     int id = 0;
     int left = 0, top = 0, width = 0, height = 0;  // client coordinates
     std::string caption;
@@ -22,10 +22,10 @@ struct ButtonSpec {
 };
 
 // A top-level window: sizeable, with system menu, minimise and maximise boxes.
-struct WindowSpec {
+struct WindowLayout {
     std::string caption;
     int clientWidth = 0, clientHeight = 0;
-    std::vector<ButtonSpec> buttons;
+    std::vector<ButtonLayout> buttons;
 };
 
 // A backend may end the process by throwing this from endProcess (the scripted one does, so
@@ -72,7 +72,7 @@ void initialize();
 std::optional<std::string> findResource(std::string_view name);
 
 // Creates a top-level window with its buttons, still hidden.
-WindowId createWindow(const WindowSpec& spec, WindowEvents& events);
+WindowId createWindow(const WindowLayout& layout, WindowEvents& events);
 void destroyWindow(WindowId window);
 
 // The rectangle that spans all monitors.
@@ -102,5 +102,15 @@ void sleep(unsigned milliseconds);
 
 // The file name of the program's executable, without folder and extension.
 std::string executableName();
+
+// For the backends: runs a window event from a native callback, which no C++ exception may
+// cross. The forms handle every failure of an event themselves; this is the last guard.
+template <class F>
+void deliverGuarded(F&& event) noexcept {
+    try {
+        event();
+    } catch (...) {
+    }
+}
 
 }  // namespace platform

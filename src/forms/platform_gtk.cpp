@@ -34,25 +34,15 @@ std::map<WindowId, std::unique_ptr<NativeWindow>>& windows() {
     return all;
 }
 
-// A C++ exception must not cross a GTK signal handler. The forms handle every failure of an
-// event themselves; this is the last guard.
-template <class F>
-void deliver(F&& event) noexcept {
-    try {
-        event();
-    } catch (...) {
-    }
-}
-
 void onClicked(GtkWidget* button, gpointer data) {
     auto* window = static_cast<NativeWindow*>(data);
     const int id = window->buttons.at(button);
-    deliver([&] { window->events->buttonClicked(id); });
+    deliverGuarded([&] { window->events->buttonClicked(id); });
 }
 
 gboolean onDelete(GtkWidget*, GdkEvent*, gpointer data) {
     auto* window = static_cast<NativeWindow*>(data);
-    deliver([&] { window->events->closeRequested(); });
+    deliverGuarded([&] { window->events->closeRequested(); });
     return TRUE;  // the window stays until the program ends
 }
 
@@ -113,23 +103,23 @@ std::optional<std::string> findResource(std::string_view name) {
     return std::string(*embedded);
 }
 
-WindowId createWindow(const WindowSpec& spec, WindowEvents& events) {
+WindowId createWindow(const WindowLayout& layout, WindowEvents& events) {
     auto native = std::make_unique<NativeWindow>();
     native->events = &events;
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     native->window = window;
-    gtk_window_set_title(GTK_WINDOW(window), spec.caption.c_str());
+    gtk_window_set_title(GTK_WINDOW(window), layout.caption.c_str());
     gtk_window_set_resizable(GTK_WINDOW(window), TRUE);
-    gtk_window_set_default_size(GTK_WINDOW(window), spec.clientWidth, spec.clientHeight);
+    gtk_window_set_default_size(GTK_WINDOW(window), layout.clientWidth, layout.clientHeight);
     GtkWidget* fixed = gtk_fixed_new();
     gtk_container_add(GTK_CONTAINER(window), fixed);
 
-    std::vector<ButtonSpec> buttons = spec.buttons;
-    std::stable_sort(buttons.begin(), buttons.end(), [](const ButtonSpec& a, const ButtonSpec& b) {
-        return a.tabOrder < b.tabOrder;
-    });
+    std::vector<ButtonLayout> buttons = layout.buttons;
+    std::stable_sort(
+        buttons.begin(), buttons.end(),
+        [](const ButtonLayout& a, const ButtonLayout& b) { return a.tabOrder < b.tabOrder; });
     std::vector<GtkWidget*> focusChain;
-    for (const ButtonSpec& b : buttons) {
+    for (const ButtonLayout& b : buttons) {
         GtkWidget* button = gtk_button_new_with_label(b.caption.c_str());
         gtk_style_context_add_class(gtk_widget_get_style_context(button), "project1-button");
         gtk_widget_set_size_request(button, b.width, b.height);

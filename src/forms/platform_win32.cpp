@@ -13,9 +13,13 @@
 #include <stdexcept>
 
 #include "platform.h"
+#include "utf16.h"
 
 namespace platform {
 namespace {
+
+using paths::narrow;
+using paths::widen;
 
 constexpr wchar_t kWindowClass[] = L"project1.Form";
 constexpr int kFirstButtonId = 100;  // control ids of the buttons: 100 + their id
@@ -33,34 +37,6 @@ std::map<WindowId, std::unique_ptr<NativeWindow>>& windows() {
 
 HINSTANCE instance() { return ::GetModuleHandleW(nullptr); }
 
-std::wstring widen(const std::string& utf8) {
-    if (utf8.empty()) return {};
-    const int size = static_cast<int>(utf8.size());
-    const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
-    return wide;
-}
-
-std::string narrow(const wchar_t* wide) {
-    const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    if (length <= 1) return {};
-    std::string utf8(static_cast<std::size_t>(length), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8.data(), length, nullptr, nullptr);
-    utf8.resize(static_cast<std::size_t>(length - 1));
-    return utf8;
-}
-
-// A C++ exception must not cross the window procedure. The forms handle every failure of
-// an event themselves; this is the last guard.
-template <class F>
-void deliver(F&& event) noexcept {
-    try {
-        event();
-    } catch (...) {
-    }
-}
-
 LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
@@ -74,12 +50,12 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
                 if (HIWORD(wParam) == BN_CLICKED && lParam != 0 &&
                     LOWORD(wParam) >= kFirstButtonId) {
                     const int id = LOWORD(wParam) - kFirstButtonId;
-                    deliver([&] { window->events->buttonClicked(id); });
+                    deliverGuarded([&] { window->events->buttonClicked(id); });
                     return 0;
                 }
                 break;
             case WM_CLOSE:  // closing the window asks the program to end; it is destroyed then
-                deliver([&] { window->events->closeRequested(); });
+                deliverGuarded([&] { window->events->closeRequested(); });
                 return 0;
             default:
                 break;
@@ -207,25 +183,25 @@ std::optional<std::string> findResource(std::string_view name) {
     return std::string(static_cast<const char*>(data), ::SizeofResource(nullptr, found));
 }
 
-WindowId createWindow(const WindowSpec& spec, WindowEvents& events) {
+WindowId createWindow(const WindowLayout& layout, WindowEvents& events) {
     constexpr DWORD style = WS_OVERLAPPEDWINDOW;  // sizeable, system menu, minimise, maximise
-    RECT frame{0, 0, spec.clientWidth, spec.clientHeight};
+    RECT frame{0, 0, layout.clientWidth, layout.clientHeight};
     ::AdjustWindowRectEx(&frame, style, FALSE, 0);
 
     auto window = std::make_unique<NativeWindow>();
     window->events = &events;
     window->hwnd =
-        ::CreateWindowExW(0, kWindowClass, widen(spec.caption).c_str(), style, CW_USEDEFAULT,
+        ::CreateWindowExW(0, kWindowClass, widen(layout.caption).c_str(), style, CW_USEDEFAULT,
                           CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top,
                           nullptr, nullptr, instance(), window.get());
     if (window->hwnd == nullptr) throw std::runtime_error("The window cannot be created");
 
     // Created in tab order: the order of creation is the order of the Tab key.
-    std::vector<ButtonSpec> buttons = spec.buttons;
-    std::stable_sort(buttons.begin(), buttons.end(), [](const ButtonSpec& a, const ButtonSpec& b) {
-        return a.tabOrder < b.tabOrder;
-    });
-    for (const ButtonSpec& b : buttons) {
+    std::vector<ButtonLayout> buttons = layout.buttons;
+    std::stable_sort(
+        buttons.begin(), buttons.end(),
+        [](const ButtonLayout& a, const ButtonLayout& b) { return a.tabOrder < b.tabOrder; });
+    for (const ButtonLayout& b : buttons) {
         const HWND button = ::CreateWindowExW(
             0, L"BUTTON", widen(b.caption).c_str(),
             WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, b.left, b.top, b.width, b.height,
@@ -299,11 +275,11 @@ std::optional<std::string> showOpenDialog(const OpenDialogRequest& request) {
         texts.push_back(widen(type.label));
         texts.push_back(widen(type.pattern));
     }
-    std::vector<COMDLG_FILTERSPEC> specs;
+    std::vector<COMDLG_FILTERSPEC> filters;
     for (std::size_t i = 0; i + 1 < texts.size(); i += 2)
-        specs.push_back({texts[i].c_str(), texts[i + 1].c_str()});
-    if (!specs.empty()) {
-        dialog->SetFileTypes(static_cast<UINT>(specs.size()), specs.data());
+        filters.push_back({texts[i].c_str(), texts[i + 1].c_str()});
+    if (!filters.empty()) {
+        dialog->SetFileTypes(static_cast<UINT>(filters.size()), filters.data());
         dialog->SetFileTypeIndex(1);
     }
     // The default extension is applied to the accepted name by the dialog component, the

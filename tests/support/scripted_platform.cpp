@@ -11,7 +11,7 @@ namespace scripted {
 namespace {
 
 struct Window {
-    platform::WindowSpec spec;
+    platform::WindowLayout layout;
     platform::WindowEvents* events = nullptr;
 };
 
@@ -74,17 +74,18 @@ std::optional<std::string> findResource(std::string_view name) {
     return std::string(*embedded);
 }
 
-WindowId createWindow(const WindowSpec& spec, WindowEvents& events) {
-    std::string line = "create window " + quoted(spec.caption) + " " +
-                       std::to_string(spec.clientWidth) + "x" + std::to_string(spec.clientHeight);
-    for (const ButtonSpec& b : spec.buttons) {
+WindowId createWindow(const WindowLayout& layout, WindowEvents& events) {
+    std::string line = "create window " + quoted(layout.caption) + " " +
+                       std::to_string(layout.clientWidth) + "x" +
+                       std::to_string(layout.clientHeight);
+    for (const ButtonLayout& b : layout.buttons) {
         line += ", button " + quoted(b.caption) + " at " + std::to_string(b.left) + "," +
                 std::to_string(b.top) + " size " + std::to_string(b.width) + "x" +
                 std::to_string(b.height) + " tab " + std::to_string(b.tabOrder);
     }
     state().log.push_back(line);
     const WindowId id = state().nextWindow++;
-    state().windows[id] = {spec, &events};
+    state().windows[id] = {layout, &events};
     return id;
 }
 
