@@ -92,35 +92,23 @@ std::size_t totalBytes(const std::vector<std::string>& lines) {
     return n;
 }
 
-void runCopy(benchmark::State& state, const std::vector<std::string>* lines) {
+// Runs `transform` on each line, a new string per line, as the program meets them.
+template <std::string (*transform)(std::string)>
+void runEachLine(benchmark::State& state, const std::vector<std::string>* lines) {
     for (auto _ : state) {
         for (const std::string& line : *lines) {
-            std::string copy = line;
-            benchmark::DoNotOptimize(copy.data());
-        }
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * totalBytes(*lines)));
-}
-
-void runBezdiakr(benchmark::State& state, const std::vector<std::string>* lines) {
-    for (auto _ : state) {
-        for (const std::string& line : *lines) {
-            std::string result = conversion::BEZDIAKR(line);
+            std::string result = transform(line);
             benchmark::DoNotOptimize(result.data());
         }
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * totalBytes(*lines)));
 }
 
-void runLiteral(benchmark::State& state, const std::vector<std::string>* lines) {
-    for (auto _ : state) {
-        for (const std::string& line : *lines) {
-            std::string result = testsupport::literalScan(line);
-            benchmark::DoNotOptimize(result.data());
-        }
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * totalBytes(*lines)));
-}
+std::string plainCopy(std::string line) { return line; }
+
+constexpr auto runCopy = runEachLine<plainCopy>;
+constexpr auto runBezdiakr = runEachLine<conversion::BEZDIAKR>;
+constexpr auto runLiteral = runEachLine<testsupport::literalScan>;
 
 void runIconv(benchmark::State& state, const std::vector<std::string>* lines) {
     iconv_t cd = iconv_open("ASCII//TRANSLIT", "UTF-8");
