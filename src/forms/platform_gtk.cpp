@@ -36,8 +36,7 @@ std::map<WindowId, std::unique_ptr<NativeWindow>>& windows() {
 
 void onClicked(GtkWidget* button, gpointer data) {
     auto* window = static_cast<NativeWindow*>(data);
-    const int id = window->buttons.at(button);
-    deliverGuarded([&] { window->events->buttonClicked(id); });
+    deliverGuarded([&] { window->events->buttonClicked(window->buttons.at(button)); });
 }
 
 gboolean onDelete(GtkWidget*, GdkEvent*, gpointer data) {
@@ -118,7 +117,7 @@ WindowId createWindow(const WindowLayout& layout, WindowEvents& events) {
     std::stable_sort(
         buttons.begin(), buttons.end(),
         [](const ButtonLayout& a, const ButtonLayout& b) { return a.tabOrder < b.tabOrder; });
-    std::vector<GtkWidget*> focusChain;
+    GtkWidget* first = nullptr;
     for (const ButtonLayout& b : buttons) {
         GtkWidget* button = gtk_button_new_with_label(b.caption.c_str());
         gtk_style_context_add_class(gtk_widget_get_style_context(button), "project1-button");
@@ -126,9 +125,9 @@ WindowId createWindow(const WindowLayout& layout, WindowEvents& events) {
         gtk_fixed_put(GTK_FIXED(fixed), button, b.left, b.top);
         native->buttons[button] = b.id;
         g_signal_connect(button, "clicked", G_CALLBACK(onClicked), native.get());
-        focusChain.push_back(button);
+        if (first == nullptr) first = button;
     }
-    if (!focusChain.empty()) gtk_window_set_focus(GTK_WINDOW(window), focusChain.front());
+    if (first != nullptr) gtk_window_set_focus(GTK_WINDOW(window), first);
     g_signal_connect(window, "delete-event", G_CALLBACK(onDelete), native.get());
     gtk_widget_show_all(fixed);
 
