@@ -25,10 +25,7 @@ const fs::path& workDir() {
     static const fs::path dir = [] {
         fs::path d = fs::temp_directory_path() / ("project1-bench-" + std::to_string(::getpid()));
         fs::create_directories(d);
-        std::atexit([] {
-            fs::remove_all(fs::temp_directory_path() /
-                           ("project1-bench-" + std::to_string(::getpid())));
-        });
+        std::atexit([] { fs::remove_all(workDir()); });
         return d;
     }();
     return dir;
@@ -130,18 +127,16 @@ double conversionPeakMb(const fs::path& record) {
 }
 
 int registerAll() {
-    benchmark::RegisterBenchmark("convert/ascii_13x64MB", runConvert, &asciiRecord())
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(2);
-    benchmark::RegisterBenchmark("floor/ascii_13x64MB", runFloor, &asciiRecord())
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(2);
-    benchmark::RegisterBenchmark("convert/russian_13x64MB", runConvert, &russianRecord())
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(2);
-    benchmark::RegisterBenchmark("floor/russian_13x64MB", runFloor, &russianRecord())
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(2);
+    for (const auto& [name, record] :
+         {std::pair{"ascii", &asciiRecord()}, std::pair{"russian", &russianRecord()}}) {
+        const std::string suffix = std::string("/") + name + "_13x64MB";
+        benchmark::RegisterBenchmark(("convert" + suffix).c_str(), runConvert, record)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(2);
+        benchmark::RegisterBenchmark(("floor" + suffix).c_str(), runFloor, record)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(2);
+    }
     return 0;
 }
 const int registered = registerAll();

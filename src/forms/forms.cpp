@@ -129,6 +129,19 @@ std::string currentMessage() {
     }
 }
 
+// Runs `body`; a failure in it goes to `handle`, called inside the catch block. Only the end
+// of the process (ProcessEnded) passes through.
+template <class Body, class Handle>
+void handlingFailures(Body&& body, Handle&& handle) {
+    try {
+        body();
+    } catch (const platform::ProcessEnded&) {
+        throw;
+    } catch (...) {
+        handle();
+    }
+}
+
 std::vector<void (*)()>& finalizations() {
     static std::vector<void (*)()> list;
     return list;
@@ -159,14 +172,11 @@ void TForm::Construct() {
                            " See the global variable RequireDerivedFormResource.");
     }
     if (OnCreate) {
-        try {
-            OnCreate(this);
-        } catch (const platform::ProcessEnded&) {
-            throw;
-        } catch (...) {
-            if (!Application.CaptureExceptions) throw;
-            Application.HandleException(this);
-        }
+        handlingFailures([&] { OnCreate(this); },
+                         [&] {
+                             if (!Application.CaptureExceptions) throw;
+                             Application.HandleException(this);
+                         });
     }
 }
 
@@ -231,13 +241,7 @@ void TForm::buttonClicked(int id) {
     if (id < 0 || static_cast<std::size_t>(id) >= components.size()) return;
     auto* button = dynamic_cast<TButton*>(components[static_cast<std::size_t>(id)].get());
     if (button == nullptr) return;
-    try {
-        button->Click();
-    } catch (const platform::ProcessEnded&) {
-        throw;
-    } catch (...) {
-        Application.HandleException(nullptr);
-    }
+    handlingFailures([&] { button->Click(); }, [] { Application.HandleException(nullptr); });
 }
 
 void TForm::closeRequested() {
@@ -263,13 +267,7 @@ void TApplication::Initialize() {
 void TApplication::Run() {
     if (MainForm != nullptr && ShowMainForm) MainForm->Show();
     for (;;) {
-        try {
-            platform::processMessages();
-        } catch (const platform::ProcessEnded&) {
-            throw;
-        } catch (...) {
-            HandleException(this);
-        }
+        handlingFailures([] { platform::processMessages(); }, [this] { HandleException(this); });
         if (terminated_) return;
         platform::waitMessage();
     }
@@ -279,17 +277,15 @@ void TApplication::HandleException(TObject* Sender) {
     if (handling_) Halt(ExitCode);  // a failure while a failure is being handled
     const std::string message = currentMessage();
     handling_ = true;
-    try {
-        if (OnException) {
-            OnException(Sender, message);
-        } else {
-            ShowException(message);
-        }
-    } catch (const platform::ProcessEnded&) {
-        throw;
-    } catch (...) {
-        Halt(ExitCode);
-    }
+    handlingFailures(
+        [&] {
+            if (OnException) {
+                OnException(Sender, message);
+            } else {
+                ShowException(message);
+            }
+        },
+        [] { Halt(ExitCode); });
     handling_ = false;
     if (StopOnException) Terminate();
 }
