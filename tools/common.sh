@@ -4,9 +4,11 @@
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 # Debian packages each part of the work needs.
-PACKAGES_BUILD="cmake ninja-build g++ pkg-config libgtk-3-dev"
-PACKAGES_TEST="libgtest-dev googletest libbenchmark-dev clang libclang-rt-14-dev"
-PACKAGES_WINDOWS="g++-mingw-w64-x86-64-posix wine wine64 icoutils"
+# The release preset configures the benchmarks too; the Windows preset configures GoogleTest
+# from its sources.
+PACKAGES_BUILD="cmake ninja-build g++ pkg-config libgtk-3-dev libbenchmark-dev"
+PACKAGES_TEST="libgtest-dev clang libclang-rt-14-dev"
+PACKAGES_WINDOWS="g++-mingw-w64-x86-64-posix googletest wine wine64 fonts-wine icoutils"
 PACKAGES_GUI="xvfb xdotool x11-utils imagemagick libx11-dev openbox"
 
 say() { printf '\n== %s\n' "$*"; }
@@ -27,11 +29,136 @@ ensure_packages() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
 }
 
-# Configures (once) and builds one CMake preset.
+# Configures (once) and builds one CMake preset: all of it, or the targets named after it.
 build_preset() {
     local preset=$1
+    shift
     if [ ! -f "$ROOT/build/$preset/CMakeCache.txt" ]; then
         cmake --preset "$preset" -S "$ROOT" >/dev/null
     fi
-    cmake --build --preset "$preset"
+    if [ $# -gt 0 ]; then
+        cmake --build --preset "$preset" --target "$@"
+    else
+        cmake --build --preset "$preset"
+    fi
+}
+
+# --- What ships --------------------------------------------------------------------------
+
+PACKAGES_RELEASE="zip unzip dpkg-dev lintian desktop-file-utils man-db osslsigncode openssl"
+
+# The time stamp of everything that ships: SOURCE_DATE_EPOCH when given, else the last
+# commit's time; in an unpacked source archive (no git), the time git archive gave its files.
+source_date_epoch() {
+    if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
+        echo "$SOURCE_DATE_EPOCH"
+    elif git -C "$ROOT" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        git -C "$ROOT" log -1 --format=%ct
+    else
+        stat -c %Y "$ROOT/CMakeLists.txt"
+    fi
+}
+
+# The version, written once in CMakeLists.txt's project(); a configured build holds it.
+project_version() { cat "$ROOT/build/$1/version.txt"; }
+
+# Gives a staged tree fixed modes and times, whatever the umask and the clock said.
+normalise_tree() {
+    find "$1" -type d -exec chmod 0755 {} +
+    find "$1" -type f -exec chmod 0644 {} +
+    find "$1" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+}
+
+# The artifacts' names, in a folder.
+zip_name() { echo "project1-$1-windows-x86_64.zip"; }
+deb_name() { echo "project1_$1_$(dpkg --print-architecture).deb"; }
+source_name() { echo "project1-$1.tar.gz"; }
+
+# True when signing was asked for (see README, Releasing).
+signing_asked() { [ -n "${PROJECT1_SIGN_CERT:-}" ] || [ -n "${PROJECT1_SIGN_KEY:-}" ]; }
+
+# Signs a Windows program in place with Authenticode: PROJECT1_SIGN_CERT (the certificate
+# chain), PROJECT1_SIGN_KEY (its private key), PROJECT1_SIGN_PASSWORD_FILE (the key's password,
+# if it has one) and PROJECT1_SIGN_TIMESTAMP_URL (a time-stamping server, optional).
+sign_exe() {
+    local exe=$1 args=()
+    [ -n "${PROJECT1_SIGN_CERT:-}" ] && [ -n "${PROJECT1_SIGN_KEY:-}" ] || {
+        echo "Signing needs both PROJECT1_SIGN_CERT and PROJECT1_SIGN_KEY." >&2
+        return 1
+    }
+    [ -n "${PROJECT1_SIGN_PASSWORD_FILE:-}" ] && args+=(-readpass "$PROJECT1_SIGN_PASSWORD_FILE")
+    [ -n "${PROJECT1_SIGN_TIMESTAMP_URL:-}" ] && args+=(-ts "$PROJECT1_SIGN_TIMESTAMP_URL")
+    osslsigncode sign -certs "$PROJECT1_SIGN_CERT" -key "$PROJECT1_SIGN_KEY" "${args[@]}" \
+        -h sha256 -n project1 -in "$exe" -out "$exe.signed" >/dev/null &&
+        mv "$exe.signed" "$exe"
+}
+
+# --- Checks of what ships ----------------------------------------------------------------
+
+check_failures=0
+check() {  # check <what> <command…>: runs the command, says ok or not ok
+    local what=$1
+    shift
+    if "$@"; then
+        echo "ok - $what"
+    else
+        echo "not ok - $what"
+        check_failures=$((check_failures + 1))
+    fi
+}
+
+# Lines that do not end in CR LF, in a text file of the zip.
+has_crlf_lines() { ! unzip -p "$1" "$2" | grep -q -v $'\r$'; }
+
+# The zip: its three files, the texts with CR LF, and project1.exe the very file that passed
+# the Windows end-to-end tests (whose SHA-256 is in $2). A signed exe (with a CA file in $3 to
+# verify it against) must verify, and without its signature be that file.
+check_zip() {
+    local zip=$1 tested work exe
+    tested=$(cat "$2" 2>/dev/null) || tested="(none: the Windows end-to-end tests have not passed)"
+    work=$(mktemp -d)
+    check "zip: LICENSE.txt, README.txt and project1.exe" \
+        test "$(unzip -Z1 "$zip" | tr '\n' ' ')" = "LICENSE.txt README.txt project1.exe "
+    check "zip: README.txt has CR LF line ends" has_crlf_lines "$zip" README.txt
+    check "zip: LICENSE.txt has CR LF line ends" has_crlf_lines "$zip" LICENSE.txt
+    unzip -q -d "$work" "$zip" project1.exe
+    exe=$work/project1.exe
+    if [ -n "${3:-}" ]; then
+        check "zip: project1.exe carries a valid Authenticode signature" \
+            bash -c 'osslsigncode verify -in "$1" -CAfile "$2" >"$1.verify" 2>&1 ||
+                     { cat "$1.verify"; exit 1; }' - "$exe" "$3"
+        osslsigncode remove-signature -in "$exe" -out "$work/unsigned.exe" >/dev/null
+        exe=$work/unsigned.exe
+    fi
+    check "zip: project1.exe is the file that passed the end-to-end tests" \
+        test "$(sha256sum <"$exe" | cut -d' ' -f1)" = "$tested"
+    rm -rf "$work"
+}
+
+# The Debian package: its files, its desktop entry, manual page, lintian, that apt can install
+# it here, and the GTK end-to-end tests on the program unpacked from it (screenshots and the
+# demo home in the build folder $2).
+check_deb() {
+    local deb=$1 build=$2 work path
+    work=$(mktemp -d)
+    dpkg-deb -x "$deb" "$work"
+    for path in usr/bin/project1 usr/share/applications/project1.desktop \
+        usr/share/icons/hicolor/{16x16,22x22,24x24,32x32,48x48,64x64,128x128,256x256}/apps/project1.png \
+        usr/share/icons/hicolor/scalable/apps/project1.svg usr/share/man/man1/project1.1.gz \
+        usr/share/doc/project1/copyright usr/share/doc/project1/changelog.gz; do
+        [ -f "$work/$path" ] || { echo "    missing: /$path"; check_failures=$((check_failures + 1)); }
+    done
+    check "package: desktop-file-validate" \
+        desktop-file-validate "$work/usr/share/applications/project1.desktop"
+    check "package: manual page without warnings" bash -c \
+        'LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$1" 2>&1 >/dev/null | grep . && exit 1
+         exit 0' - "$work/usr/share/man/man1/project1.1.gz"
+    check "package: lintian, no error and no warning" bash -c \
+        'lintian --fail-on error,warning "$1" 2>&1 | grep -v "running with root privileges"
+         exit "${PIPESTATUS[0]}"' - "$deb"
+    check "package: apt resolves its Depends" bash -c \
+        'apt-get install -s "$1" >"$2/apt.log" 2>&1 || { cat "$2/apt.log"; exit 1; }' - "$deb" "$work"
+    check "package: the GTK end-to-end tests on the program it installs" \
+        bash "$ROOT/tests/e2e/gui_test.sh" gtk "$build" --wm --program "$work/usr/bin/project1"
+    rm -rf "$work"
 }

@@ -4,16 +4,30 @@
 #
 #   gui_test.sh wine <windows build dir>      project1.exe under Wine
 #   gui_test.sh gtk <linux build dir> [--wm]  the Linux program, bare or under openbox
+#   … --program <file>                        another program file than the build dir's
+#                                             (the one unpacked from the package, say)
 #
 # Each case starts the program on a fresh demo C: drive holding the sample records, acts in
 # its file dialog, error box and window, and checks the transfer file and the exit code.
-# Screenshots go to <build dir>/screenshots; a failing case leaves one named after it.
+# Screenshots go to <build dir>/screenshots; a failing case leaves one named after it. When
+# every case passes, the SHA-256 of the program file goes to <build dir>/e2e-passed.sha256, so
+# that what ships can be proved to be the file that was tested.
 set -uo pipefail
 
-usage="usage: gui_test.sh wine|gtk <build dir> [--wm]"
+usage="usage: gui_test.sh wine|gtk <build dir> [--wm] [--program <file>]"
 mode=${1:?$usage}
 build=$(cd "${2:?$usage}" && pwd)
-wm=${3:-}
+shift 2
+wm=""
+program_file=""
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --wm) wm=--wm ;;
+        --program) program_file=$(realpath "${2:?$usage}") && shift ;;
+        *) echo "$usage" >&2; exit 2 ;;
+    esac
+    shift
+done
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 samples="$here/../../samples/ZDatabase"
 expected="$here/expected"
@@ -54,7 +68,8 @@ wine)
     export WINEPREFIX="$build/e2e-wineprefix"
     export WINE_DISPLAY="$DISPLAY"
     drive_c="$WINEPREFIX/drive_c"
-    mode_start() { "$build/wine-run" "$build/src/project1/project1.exe" & program=$!; }
+    program_file=${program_file:-$build/src/project1/project1.exe}
+    mode_start() { "$build/wine-run" "$program_file" & program=$!; }
     mode_stop() { "$build/wine-run" --stop; }
     "$build/wine-run" --init || { echo "not ok - Wine prefix"; exit 1; }
     "$build/wine-run" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
@@ -67,7 +82,7 @@ wine)
     # and a 19-pixel caption around the client area itself.
     geometry() {
         read_geometry "$1"
-        fx=$x fy=$y cx=$((x + 4)) cy=$((y + 23)) cw=$((w - 8)) ch=$((h - 27))
+        fx=$x fy=$y fw=$w fh=$h cx=$((x + 4)) cy=$((y + 23)) cw=$((w - 8)) ch=$((h - 27))
     }
     first_row=(196 64)          # the first file in the dialog's list, in its client area
     elsewhere='C:\windows\abc' # a name in another folder that exists
@@ -76,9 +91,10 @@ wine)
 gtk)
     home="$build/e2e-home"
     drive_c="$home/.wine/drive_c"
+    program_file=${program_file:-$build/src/project1/project1}
     mode_start() {
         HOME="$home" GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 ASAN_OPTIONS=detect_leaks=0 \
-            "$build/src/project1/project1" &
+            "$program_file" &
         program=$!
     }
     type_name() {  # into the location box
@@ -93,9 +109,10 @@ gtk)
         read_geometry "$1"
         local extents
         extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ' ')
-        local left=${extents%%,*} top
-        top=$(echo "$extents" | cut -d, -f3)
-        fx=$((x - ${left:-0})) fy=$((y - ${top:-0})) cx=$x cy=$y cw=$w ch=$h
+        local left right top bottom
+        IFS=, read -r left right top bottom <<<"${extents:-0,0,0,0}"
+        fx=$((x - left)) fy=$((y - top)) fw=$((w + left + right)) fh=$((h + top + bottom))
+        cx=$x cy=$y cw=$w ch=$h
     }
     first_row=(200 83)
     elsewhere="$drive_c/abc"
@@ -161,10 +178,12 @@ await() {
     fi
 }
 
-# A screenshot for the README, once the window has painted.
+# A screenshot of the window in $window with its frame, once it has painted: as the README
+# shows it.
 shot() {
     sleep 1
-    import -window root "$shots/$1.png"
+    geometry "$window"
+    import -window root -crop "${fw}x${fh}+${fx}+${fy}" +repage "$shots/$1.png"
 }
 
 read_geometry() {
@@ -295,4 +314,6 @@ expect_exit 0
 expect_transfer černý.txt
 end_case
 
+rm -f "$build/e2e-passed.sha256"
 [ "$failures" -eq 0 ] || exit 1
+sha256sum <"$program_file" | cut -d' ' -f1 >"$build/e2e-passed.sha256"
