@@ -1,16 +1,20 @@
-// Elsewhere C: is <home>/.wine/drive_c, the C: drive of the user's default Wine prefix, where
-// both editions of the application live.
+// Elsewhere C: is the C: drive of the user's Wine prefix, where both editions of the
+// application live, found as Wine finds it.
 #include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "native_path.h"
 
 namespace paths {
 namespace {
+
+namespace fs = std::filesystem;
 
 // The home folder as GLib finds it: $HOME, else the password database.
 std::string homeFolder() {
@@ -26,7 +30,37 @@ std::string homeFolder() {
     return "/";
 }
 
+// $WINEPREFIX as Wine reads it: unset and empty alike mean the default prefix.
+const char* winePrefixVariable() {
+    const char* prefix = std::getenv("WINEPREFIX");
+    return prefix != nullptr && *prefix != '\0' ? prefix : nullptr;
+}
+
+// The folder of drive C: the target of the prefix's dosdevices/c: link, which Wine's own
+// configuration changes, else <prefix>/drive_c. A dangling link is taken as it stands: the
+// folders under it are then missing, as any missing folder is.
+fs::path driveC() {
+    const char* variable = winePrefixVariable();
+    const fs::path prefix =
+        variable != nullptr ? fs::path(variable) : fs::path(homeFolder()) / ".wine";
+    const fs::path link = prefix / "dosdevices" / "c:";
+    std::error_code error;
+    if (fs::is_symlink(fs::symlink_status(link, error))) {
+        fs::path target = fs::read_symlink(link, error);
+        if (!error) return (link.parent_path() / target).lexically_normal();
+    }
+    return prefix / "drive_c";
+}
+
 }  // namespace
+
+std::optional<std::string> environmentProblem() {
+    const char* variable = winePrefixVariable();
+    if (variable == nullptr || *variable == '/') return std::nullopt;
+    return std::string("WINEPREFIX is \"") + variable +
+           "\", which is not an absolute path. Set it to the full path of the Wine prefix "
+           "where both editions are installed, or unset it for the default prefix ~/.wine.";
+}
 
 std::string nativePath(std::string_view windowsPath) {
     std::string rest(windowsPath);
@@ -34,9 +68,7 @@ std::string nativePath(std::string_view windowsPath) {
     const bool onDriveC =
         rest.size() >= 3 && (rest[0] == 'C' || rest[0] == 'c') && rest[1] == ':' && rest[2] == '/';
     if (!onDriveC) return rest;
-    std::string home = homeFolder();
-    if (home.empty() || home.back() != '/') home.push_back('/');
-    return home.append(".wine/drive_c/").append(rest, 3);
+    return (driveC() / rest.substr(3)).string();
 }
 
 }  // namespace paths

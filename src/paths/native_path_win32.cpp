@@ -5,4 +5,6 @@ namespace paths {
 
 std::string nativePath(std::string_view windowsPath) { return std::string(windowsPath); }
 
+std::optional<std::string> environmentProblem() { return std::nullopt; }
+
 }  // namespace paths

@@ -92,9 +92,10 @@ gtk)
     home="$build/e2e-home"
     drive_c="$home/.wine/drive_c"
     program_file=${program_file:-$build/src/project1/project1}
+    # C: is the demo home's default Wine prefix, unless a case names another in WINEPREFIX.
     mode_start() {
-        HOME="$home" GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 ASAN_OPTIONS=detect_leaks=0 \
-            "$program_file" &
+        HOME="$home" WINEPREFIX="${wineprefix:-}" GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 \
+            ASAN_OPTIONS=detect_leaks=0 "$program_file" 2>"$build/e2e-stderr" &
         program=$!
     }
     type_name() {  # into the location box
@@ -141,7 +142,7 @@ fail() {
 begin() {
     case_name=$1
     case_failed=0
-    rm -rf "$drive_c/Zorvanith" "$drive_c/WooFqDaz9"
+    rm -rf "$drive_c/Zorvanith" "$drive_c/WooFqDaz9" "$build/e2e-stderr"
     mkdir -p "$data" "$drive_c/WooFqDaz9"
     cp "$samples"/* "$data/"
     program=""
@@ -157,6 +158,7 @@ end_case() {
         echo "ok - $case_name"
     else
         import -window root "$shots/failed-${case_name// /-}.png" 2>/dev/null
+        [ -s "$build/e2e-stderr" ] && sed 's/^/    stderr: /' "$build/e2e-stderr"
         echo "not ok - $case_name (screenshot: $shots/failed-${case_name// /-}.png)"
         failures=$((failures + 1))
     fi
@@ -313,6 +315,34 @@ fi
 expect_exit 0
 expect_transfer černý.txt
 end_case
+
+if [ "$mode" = gtk ]; then
+    begin "WINEPREFIX names the prefix, and its dosdevices/c: link the drive"
+    # Another drive than the demo home's, which has no transfer folder.
+    rm -rf "$drive_c/WooFqDaz9" "$build/e2e-prefix" "$build/e2e-drive"
+    mkdir -p "$build/e2e-prefix/dosdevices" "$build/e2e-drive/Zorvanith/ZDatabase" \
+        "$build/e2e-drive/WooFqDaz9"
+    cp "$samples"/* "$build/e2e-drive/Zorvanith/ZDatabase/"
+    ln -s ../../e2e-drive "$build/e2e-prefix/dosdevices/c:"
+    wineprefix=$build/e2e-prefix transfer=$build/e2e-drive/WooFqDaz9/DatZData.txt
+    mode_start
+    if await "Open existing file"; then
+        type_name novak.txt
+    fi
+    expect_exit 0
+    expect_transfer novak.txt
+    wineprefix="" transfer=$drive_c/WooFqDaz9/DatZData.txt
+    end_case
+
+    begin "a relative WINEPREFIX is refused before any window"
+    wineprefix=relative/prefix
+    mode_start
+    expect_exit 1
+    grep -q 'WINEPREFIX is "relative/prefix"' "$build/e2e-stderr" ||
+        fail "standard error: $(cat "$build/e2e-stderr")"
+    wineprefix=""
+    end_case
+fi
 
 rm -f "$build/e2e-passed.sha256"
 [ "$failures" -eq 0 ] || exit 1
