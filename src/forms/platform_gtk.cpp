@@ -45,6 +45,16 @@ gboolean onDelete(GtkWidget*, GdkEvent*, gpointer data) {
     return TRUE;  // the window stays until the program ends
 }
 
+// The window destroyed from outside (a window manager's forced close, say) is a close. GTK
+// would destroy the widget, whose native window is gone, with a trail of criticals as it
+// unrealizes it; it is left alone instead, and never touched again: the program ends.
+gboolean onDestroyedOutside(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* window = static_cast<NativeWindow*>(data);
+    window->window = nullptr;
+    deliverGuarded([&] { window->events->closeRequested(); });
+    return TRUE;
+}
+
 // The program's icon, embedded from the same picture as the Windows icon.
 GdkPixbuf* icon() {
     static GdkPixbuf* pixbuf = []() -> GdkPixbuf* {
@@ -129,6 +139,7 @@ WindowId createWindow(const WindowLayout& layout, WindowEvents& events) {
     }
     if (first != nullptr) gtk_window_set_focus(GTK_WINDOW(window), first);
     g_signal_connect(window, "delete-event", G_CALLBACK(onDelete), native.get());
+    g_signal_connect(window, "destroy-event", G_CALLBACK(onDestroyedOutside), native.get());
     gtk_widget_show_all(fixed);
 
     const auto id = reinterpret_cast<WindowId>(window);
@@ -139,7 +150,7 @@ WindowId createWindow(const WindowLayout& layout, WindowEvents& events) {
 void destroyWindow(WindowId window) {
     const auto it = windows().find(window);
     if (it == windows().end()) return;
-    gtk_widget_destroy(it->second->window);
+    if (GtkWidget* widget = it->second->window) gtk_widget_destroy(widget);
     windows().erase(it);
 }
 
@@ -161,7 +172,7 @@ Rect virtualDesktop() {
 
 void showWindow(WindowId window, int left, int top) {
     const auto it = windows().find(window);
-    if (it == windows().end()) return;
+    if (it == windows().end() || it->second->window == nullptr) return;
     GtkWindow* gtkWindow = GTK_WINDOW(it->second->window);
     // On X11 the window goes where it is told; on Wayland a window cannot place itself.
     gtk_window_move(gtkWindow, left, top);
@@ -232,7 +243,16 @@ bool showErrorBox(const std::string& caption, const std::string& text) {
         GTK_MESSAGE_DIALOG(box),
         gtk_image_new_from_icon_name("dialog-error", GTK_ICON_SIZE_DIALOG));
     G_GNUC_END_IGNORE_DEPRECATIONS
+    // The box has no parent: on the first run no window of the program is on screen, and
+    // later it is task-modal as on Windows. GTK keeps a message dialog out of the taskbar and
+    // gives it no icon; a user who clicked elsewhere could then not find it again while the
+    // program waits for it. So it gets a taskbar entry and the program's icon, as on Windows,
+    // and comes to the front.
+    gtk_window_set_skip_taskbar_hint(GTK_WINDOW(box), FALSE);
+    gtk_window_set_skip_pager_hint(GTK_WINDOW(box), FALSE);
+    if (GdkPixbuf* picture = icon()) gtk_window_set_icon(GTK_WINDOW(box), picture);
     gtk_widget_show_all(box);
+    gtk_window_present(GTK_WINDOW(box));
     const int response = gtk_dialog_run(GTK_DIALOG(box));
     gtk_widget_destroy(box);
     processMessages();

@@ -273,6 +273,14 @@ mode_start
 if await "Open existing file"; then
     type_name abc
     if await "project1"; then
+        if [ "$mode" = gtk ]; then
+            # With no window of the program on screen, the box must not get lost: it has a
+            # taskbar entry and the program's icon.
+            xprop -id "$window" _NET_WM_STATE | grep -q SKIP_TASKBAR &&
+                fail "the error box stays out of the taskbar"
+            xprop -id "$window" -len 8 _NET_WM_ICON | grep -q 'Icon (' ||
+                fail "the error box has no icon"
+        fi
         xdotool key Escape
     fi
 fi
@@ -332,6 +340,22 @@ if [ "$mode" = gtk ]; then
     expect_exit 0
     expect_transfer novak.txt
     wineprefix="" transfer=$drive_c/WooFqDaz9/DatZData.txt
+    end_case
+
+    begin "the window destroyed from outside ends the program like a close"
+    rm -rf "$drive_c/WooFqDaz9"
+    mode_start
+    if await "Open existing file"; then
+        xdotool key Escape
+        if await "project1"; then
+            xdotool key Return
+            if await "Setup"; then
+                xdotool windowclose "$window"  # no window manager asked: the X window is gone
+            fi
+        fi
+    fi
+    expect_exit 1
+    grep -q CRITICAL "$build/e2e-stderr" && fail "criticals: $(grep CRITICAL "$build/e2e-stderr")"
     end_case
 
     begin "a relative WINEPREFIX is refused before any window"
