@@ -82,10 +82,10 @@ signing_asked() { [ -n "${PROJECT1_SIGN_CERT:-}" ] || [ -n "${PROJECT1_SIGN_KEY:
 # if it has one) and PROJECT1_SIGN_TIMESTAMP_URL (a time-stamping server, optional).
 sign_exe() {
     local exe=$1 args=()
-    [ -n "${PROJECT1_SIGN_CERT:-}" ] && [ -n "${PROJECT1_SIGN_KEY:-}" ] || {
+    if [ -z "${PROJECT1_SIGN_CERT:-}" ] || [ -z "${PROJECT1_SIGN_KEY:-}" ]; then
         echo "Signing needs both PROJECT1_SIGN_CERT and PROJECT1_SIGN_KEY." >&2
         return 1
-    }
+    fi
     [ -n "${PROJECT1_SIGN_PASSWORD_FILE:-}" ] && args+=(-readpass "$PROJECT1_SIGN_PASSWORD_FILE")
     [ -n "${PROJECT1_SIGN_TIMESTAMP_URL:-}" ] && args+=(-ts "$PROJECT1_SIGN_TIMESTAMP_URL")
     osslsigncode sign -certs "$PROJECT1_SIGN_CERT" -key "$PROJECT1_SIGN_KEY" "${args[@]}" \
@@ -107,8 +107,20 @@ check() {  # check <what> <command…>: runs the command, says ok or not ok
     fi
 }
 
-# Lines that do not end in CR LF, in a text file of the zip.
-has_crlf_lines() { ! unzip -p "$1" "$2" | grep -q -v $'\r$'; }
+# Each a test of one property of what ships, quiet when it holds, saying why when not.
+has_crlf_lines() { ! unzip -p "$1" "$2" | grep -q -v $'\r$'; }  # zip, file in it
+signature_verifies() {  # exe, CA file
+    osslsigncode verify -in "$1" -CAfile "$2" >"$1.verify" 2>&1 || { cat "$1.verify"; return 1; }
+}
+man_page_clean() { ! LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$1" 2>&1 >/dev/null | grep .; }
+lintian_clean() {
+    lintian --fail-on error,warning "$1" 2>&1 | grep -v "running with root privileges"
+    return "${PIPESTATUS[0]}"
+}
+apt_resolves() {  # a package file: apt finds everything it depends on
+    local log
+    log=$(apt-get install -s "$(realpath "$1")" 2>&1) || { echo "$log"; return 1; }
+}
 
 # The zip: its three files, the texts with CR LF, and project1.exe the very file that passed
 # the Windows end-to-end tests (whose SHA-256 is in $2). A signed exe (with a CA file in $3 to
@@ -125,8 +137,7 @@ check_zip() {
     exe=$work/project1.exe
     if [ -n "${3:-}" ]; then
         check "zip: project1.exe carries a valid Authenticode signature" \
-            bash -c 'osslsigncode verify -in "$1" -CAfile "$2" >"$1.verify" 2>&1 ||
-                     { cat "$1.verify"; exit 1; }' - "$exe" "$3"
+            signature_verifies "$exe" "$3"
         osslsigncode remove-signature -in "$exe" -out "$work/unsigned.exe" >/dev/null
         exe=$work/unsigned.exe
     fi
@@ -150,14 +161,10 @@ check_deb() {
     done
     check "package: desktop-file-validate" \
         desktop-file-validate "$work/usr/share/applications/project1.desktop"
-    check "package: manual page without warnings" bash -c \
-        'LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$1" 2>&1 >/dev/null | grep . && exit 1
-         exit 0' - "$work/usr/share/man/man1/project1.1.gz"
-    check "package: lintian, no error and no warning" bash -c \
-        'lintian --fail-on error,warning "$1" 2>&1 | grep -v "running with root privileges"
-         exit "${PIPESTATUS[0]}"' - "$deb"
-    check "package: apt resolves its Depends" bash -c \
-        'apt-get install -s "$1" >"$2/apt.log" 2>&1 || { cat "$2/apt.log"; exit 1; }' - "$deb" "$work"
+    check "package: manual page without warnings" \
+        man_page_clean "$work/usr/share/man/man1/project1.1.gz"
+    check "package: lintian, no error and no warning" lintian_clean "$deb"
+    check "package: apt resolves its Depends" apt_resolves "$deb"
     check "package: the GTK end-to-end tests on the program it installs" \
         bash "$ROOT/tests/e2e/gui_test.sh" gtk "$build" --wm --program "$work/usr/bin/project1"
     rm -rf "$work"
