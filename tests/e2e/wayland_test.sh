@@ -1,0 +1,310 @@
+#!/usr/bin/env bash
+# End-to-end tests of the Linux program on Wayland, under a real compositor: sway, headless,
+# with no display and no input devices. swaymsg reads the windows (title, app id) and closes
+# them as their close box does; wtype types as a user would, through sway's virtual keyboard.
+#
+#   wayland_test.sh <program> <work folder>
+#
+# sway refuses to run as root: as root, sway, wtype and the program run as nobody (65534),
+# from a copy of the program in the work folder. Each case starts the program on a fresh
+# demo C: drive holding the sample records and checks the transfer file and the exit code.
+# Screenshots (when grim is installed) and each case's output go to the work folder.
+#
+# Needs the Debian packages sway and wtype (and grim for the screenshots).
+#
+# Two things about keys on Wayland, which the way keys are sent here accounts for:
+# - Each wtype run brings its own virtual keyboard, with a keymap of just the keys it sends.
+#   With no other keyboard in the seat, the seat has no keyboard between runs: a client binds
+#   its keyboard only when the seat gains one, too late for the first key press, which GTK
+#   never sees. A wtype that sends nothing and stays keeps a keyboard in the seat all along.
+# - GTK 3 finds the key of a key binding (Escape closing a dialog, Return activating) by
+#   looking through the keymap, and misses the highest key code of it. In a keymap of one
+#   key, as "wtype -k Return" makes, Return is that key. So every wtype run here ends with a
+#   key that does nothing (VoidSymbol), to be the highest one.
+# GTK reads a keymap as it arrives but handles the keys later, with the keymap then in force:
+# one wtype run a step, and the next only once the program has shown what the keys did.
+set -uo pipefail
+
+usage="usage: wayland_test.sh <program> <work folder>"
+program_source=$(realpath "${1:?$usage}")
+mkdir -p "${2:?$usage}" || exit 2
+work=$(cd "$2" && pwd)
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+samples="$here/../../samples/ZDatabase"
+expected="$here/expected"
+
+for tool in sway swaymsg wtype setpriv; do
+    command -v "$tool" >/dev/null || { echo "not ok - $tool is missing (apt-get install sway wtype)"; exit 1; }
+done
+
+# --- The user, and its folders -------------------------------------------------------------
+
+run="$work/run"         # XDG_RUNTIME_DIR: the user's own, mode 0700
+home="$work/home"       # the demo home
+bin="$work/bin"         # the copy of the program
+logs="$work/logs"
+shots="$work/screenshots"
+rm -rf "$run" "$home" "$bin" "$logs" "$shots"
+mkdir -p "$run" "$home" "$bin" "$logs" "$shots"
+cp "$program_source" "$bin/project1"
+chmod 0700 "$run"
+chmod -R a+rX "$bin"
+
+# "${user[@]}" runs a command as the user, in the user's environment, and is the command
+# itself: started with &, $! is the process that runs it.
+uid=$(id -u)
+user=(env -i)
+if [ "$uid" -eq 0 ]; then
+    uid=65534
+    chown -R "$uid:$uid" "$run" "$home" "$logs" "$shots"
+    user=(setpriv --reuid="$uid" --regid="$uid" --clear-groups env -i)
+fi
+user+=(PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME="$home" XDG_RUNTIME_DIR="$run" LC_ALL=C.UTF-8)
+as_user() { "${user[@]}" "$@"; }
+as_user test -w "$run" -a -w "$home" -a -r "$bin/project1" ||
+    { echo "not ok - user $uid cannot reach the work folder $work"; exit 1; }
+
+drive_c="$home/.wine/drive_c"
+transfer="$drive_c/WooFqDaz9/DatZData.txt"
+data="$drive_c/Zorvanith/ZDatabase"
+
+# --- The compositor ------------------------------------------------------------------------
+
+# Its windows float, as on most desktops, rather than fill the screen as sway tiles them.
+cat >"$work/sway.config" <<'EOF'
+output HEADLESS-1 resolution 1280x800
+xwayland disable
+for_window [app_id="^project1$"] floating enable
+EOF
+chmod a+r "$work/sway.config"
+
+program=""
+cleanup() {
+    [ -n "$program" ] && kill "$program" 2>/dev/null
+    [ -n "${keyboard:-}" ] && kill "$keyboard" 2>/dev/null
+    [ -n "${sway:-}" ] && kill "$sway" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$run"
+    # What the user wrote, back to whoever ran the tests.
+    [ "$(id -u)" -eq 0 ] && chown -R 0:0 "$home" "$logs" "$shots"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+"${user[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+    sway -c "$work/sway.config" >"$logs/sway.log" 2>&1 &
+sway=$!
+
+# Polls a condition every 0.1 s, for at most $1 seconds.
+poll() {
+    local limit=$(($1 * 10))
+    shift
+    for _ in $(seq "$limit"); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    "$@"
+}
+
+sway_sockets() {
+    local socket
+    socket=$(find "$run" -maxdepth 1 -type s -name 'wayland-*' -printf '%f\n' | head -n 1)
+    [ -n "$socket" ] && [ -S "$run/sway-ipc.$uid.$sway.sock" ] || return 1
+    user+=(WAYLAND_DISPLAY="$socket" SWAYSOCK="$run/sway-ipc.$uid.$sway.sock")
+}
+if ! poll 30 sway_sockets; then
+    echo "not ok - sway did not start:"
+    sed 's/^/    /' "$logs/sway.log"
+    exit 1
+fi
+
+# The keyboard that stays, before any program starts: a wtype that waits an hour (its most,
+# in microseconds, is a little over that).
+"${user[@]}" wtype -s 3600000 &
+keyboard=$!
+has_keyboard() { as_user swaymsg -t get_seats | grep -q '"type": "keyboard"'; }
+poll 30 has_keyboard || { echo "not ok - no virtual keyboard in sway's seat"; exit 1; }
+
+# --- Helpers -------------------------------------------------------------------------------
+
+passed=0
+failures=0
+case_name=""
+case_failed=0
+case_log=""
+
+fail() {
+    echo "    $*"
+    case_failed=1
+}
+
+begin() {
+    case_name=$1
+    case_failed=0
+    case_file=${case_name//[^[:alnum:]]/-}
+    case_log="$logs/$case_file.log"
+    rm -rf "$drive_c/Zorvanith" "$drive_c/WooFqDaz9"
+    mkdir -p "$data" "$drive_c/WooFqDaz9"
+    cp "$samples"/* "$data/"
+    program=""
+}
+
+start() {
+    [ "$uid" -ne "$(id -u)" ] && chown -R "$uid:$uid" "$home/.wine"
+    "${user[@]}" GDK_BACKEND=wayland GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 \
+        ASAN_OPTIONS=detect_leaks=0 "$bin/project1" >"$case_log" 2>&1 &
+    program=$!
+}
+
+end_case() {
+    if [ -n "$program" ] && kill -0 "$program" 2>/dev/null; then
+        fail "the program is still running"
+        kill "$program" 2>/dev/null
+        wait "$program" 2>/dev/null
+    fi
+    program=""
+    # GTK's criticals and sanitizer reports are faults; its warnings are shown.
+    if grep -qE -- '-CRITICAL|ERROR|runtime error' "$case_log"; then
+        fail "the program reported errors:"
+        sed 's/^/      /' "$case_log"
+    elif [ -s "$case_log" ]; then
+        sed 's/^/    # /' "$case_log"
+    fi
+    if [ "$case_failed" -eq 0 ]; then
+        echo "ok - $case_name"
+        passed=$((passed + 1))
+    else
+        shot "failed-$case_file"
+        echo "not ok - $case_name (log: $case_log)"
+        failures=$((failures + 1))
+    fi
+}
+
+# The one window titled $1, of app id project1: as a sway criterion.
+window() { echo "[title=\"^$1\$\" app_id=\"^project1\$\"]"; }
+
+# Waits for the window titled $1 to be mapped, and gives it the keyboard.
+await() {
+    if ! poll 30 as_user swaymsg -q "$(window "$1") focus"; then
+        fail "no window \"$1\" of app id project1; sway shows:"
+        as_user swaymsg -t get_tree | grep -E '"(name|app_id)"' | sed 's/^ */      /'
+        return 1
+    fi
+}
+
+# Closes the window titled $1 as its close box does.
+close() { as_user swaymsg -q "$(window "$1") kill"; }
+
+# Types into the focused window, in one wtype run (see the top of this file).
+keys() { as_user wtype "$@" -k VoidSymbol; }
+
+shot() {
+    command -v grim >/dev/null && as_user grim "$shots/$1.png" 2>/dev/null
+}
+
+ended() { ! kill -0 "$program" 2>/dev/null; }
+
+# Waits for the program to end and checks its exit code.
+expect_exit() {
+    local status
+    if ! poll 30 ended; then
+        fail "the program did not end"
+        return
+    fi
+    wait "$program"
+    status=$?
+    program=""
+    [ "$status" -eq "$1" ] || fail "exit code $status, expected $1"
+}
+
+expect_transfer() {
+    if [ ! -f "$transfer" ]; then
+        fail "no transfer file"
+    elif ! cmp -s "$transfer" "$expected/$1"; then
+        fail "transfer file differs from $1: $(od -c "$transfer" | head -3)"
+    fi
+}
+
+# --- Cases ---------------------------------------------------------------------------------
+
+begin "the dialog comes up titled, of app id project1; its close box writes the blank file"
+start
+if await "Open existing file"; then
+    shot dialog
+    close "Open existing file"
+fi
+expect_exit 0
+expect_transfer blank.txt
+end_case
+
+begin "Esc in the dialog writes the blank file"
+start
+if await "Open existing file"; then
+    keys -k Escape
+fi
+expect_exit 0
+expect_transfer blank.txt
+end_case
+
+begin "a record typed in the dialog is converted"
+start
+if await "Open existing file"; then
+    keys -M ctrl -k l -m ctrl novak.txt -k Return
+fi
+expect_exit 0
+expect_transfer novak.txt
+end_case
+
+begin "a missing transfer folder: the error box comes up, its close box ends with exit 1"
+rm -rf "$drive_c/WooFqDaz9"
+start
+if await "Open existing file"; then
+    close "Open existing file"
+    if await "project1"; then
+        shot error-box
+        close "project1"
+    fi
+fi
+expect_exit 1
+[ -e "$drive_c/WooFqDaz9" ] && fail "the transfer folder appeared"
+end_case
+
+begin "a missing transfer folder: OK shows the Setup window, closing it ends with exit 1"
+rm -rf "$drive_c/WooFqDaz9"
+start
+if await "Open existing file"; then
+    keys -k Escape
+    if await "project1"; then
+        keys -k Return
+        if await "Setup"; then
+            shot window
+            close "Setup"
+        fi
+    fi
+fi
+expect_exit 1
+[ -e "$drive_c/WooFqDaz9" ] && fail "the transfer folder appeared"
+end_case
+
+begin "Setup in the window runs the task again"
+rm -rf "$drive_c/WooFqDaz9"
+start
+if await "Open existing file"; then
+    keys -k Escape
+    if await "project1"; then
+        keys -k Return
+        if await "Setup"; then
+            mkdir "$drive_c/WooFqDaz9" && chown "$uid:$uid" "$drive_c/WooFqDaz9"
+            keys -k space  # the button has the focus
+            if await "Open existing file"; then
+                keys -M ctrl -k l -m ctrl novak.txt -k Return
+            fi
+        fi
+    fi
+fi
+expect_exit 0
+expect_transfer novak.txt
+end_case
+
+echo "$passed passed, $failures failed"
+[ "$failures" -eq 0 ] || exit 1
