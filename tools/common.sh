@@ -9,7 +9,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PACKAGES_BUILD="cmake ninja-build g++ pkg-config libgtk-3-dev libbenchmark-dev"
 PACKAGES_TEST="libgtest-dev clang libclang-rt-14-dev"
 PACKAGES_WINDOWS="g++-mingw-w64-x86-64-posix googletest wine wine64 fonts-wine icoutils"
-PACKAGES_GUI="xvfb xdotool x11-utils imagemagick libx11-dev openbox"
+PACKAGES_GUI="xvfb xdotool x11-utils imagemagick libx11-dev openbox sway wtype grim"
 
 say() { printf '\n== %s\n' "$*"; }
 
@@ -165,7 +165,9 @@ check_deb() {
         man_page_clean "$work/usr/share/man/man1/project1.1.gz"
     check "package: lintian, no error and no warning" lintian_clean "$deb"
     check "package: apt resolves its Depends" apt_resolves "$deb"
-    check "package: the GTK end-to-end tests on the program it installs" \
+    check "package: the GTK end-to-end tests on the program it installs, on X11" \
         bash "$ROOT/tests/e2e/gui_test.sh" gtk "$build" --wm --program "$work/usr/bin/project1"
+    check "package: the GTK end-to-end tests on the program it installs, on Wayland" \
+        bash "$ROOT/tests/e2e/wayland_test.sh" "$work/usr/bin/project1" "$build/wayland"
     rm -rf "$work"
 }

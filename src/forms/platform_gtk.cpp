@@ -92,6 +92,9 @@ std::string convertLineEnds(const std::string& text) {
 }  // namespace
 
 void initialize() {
+    // The name the desktop knows the program by, whatever it was started as: the app id on
+    // Wayland and the class on X11, which match the desktop entry project1.desktop.
+    g_set_prgname("project1");
     if (!gtk_init_check(nullptr, nullptr)) {
         std::fprintf(stderr, "project1: cannot open the display (is DISPLAY set?)\n");
         std::exit(1);

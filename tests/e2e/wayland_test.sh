@@ -6,9 +6,10 @@
 #   wayland_test.sh <program> <work folder>
 #
 # sway refuses to run as root: as root, sway, wtype and the program run as nobody (65534),
-# from a copy of the program in the work folder. Each case starts the program on a fresh
-# demo C: drive holding the sample records and checks the transfer file and the exit code.
-# Screenshots (when grim is installed) and each case's output go to the work folder.
+# in a fresh folder under /tmp (the work folder may lie where nobody can reach), from a copy
+# of the program. Each case starts the program on a fresh demo C: drive holding the sample
+# records and checks the transfer file and the exit code. Screenshots (when grim is
+# installed) and each case's output end up in the work folder.
 #
 # Needs the Debian packages sway and wtype (and grim for the screenshots).
 #
@@ -39,12 +40,14 @@ done
 
 # --- The user, and its folders -------------------------------------------------------------
 
-run="$work/run"         # XDG_RUNTIME_DIR: the user's own, mode 0700
-home="$work/home"       # the demo home
-bin="$work/bin"         # the copy of the program
-logs="$work/logs"
-shots="$work/screenshots"
-rm -rf "$run" "$home" "$bin" "$logs" "$shots"
+own=$work  # the user's own files
+[ "$(id -u)" -eq 0 ] && own=$(mktemp -d /tmp/project1-wayland.XXXXXX) && chmod 0755 "$own"
+run="$own/run"          # XDG_RUNTIME_DIR: the user's own, mode 0700
+home="$own/home"        # the demo home
+bin="$own/bin"          # the copy of the program
+logs="$own/logs"
+shots="$own/screenshots"
+rm -rf "$run" "$home" "$bin" "$logs" "$shots" "$work/logs" "$work/screenshots"
 mkdir -p "$run" "$home" "$bin" "$logs" "$shots"
 cp "$program_source" "$bin/project1"
 chmod 0700 "$run"
@@ -62,7 +65,7 @@ fi
 user+=(PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME="$home" XDG_RUNTIME_DIR="$run" LC_ALL=C.UTF-8)
 as_user() { "${user[@]}" "$@"; }
 as_user test -w "$run" -a -w "$home" -a -r "$bin/project1" ||
-    { echo "not ok - user $uid cannot reach the work folder $work"; exit 1; }
+    { echo "not ok - user $uid cannot reach its folder $own"; exit 1; }
 
 drive_c="$home/.wine/drive_c"
 transfer="$drive_c/WooFqDaz9/DatZData.txt"
@@ -71,12 +74,15 @@ data="$drive_c/Zorvanith/ZDatabase"
 # --- The compositor ------------------------------------------------------------------------
 
 # Its windows float, as on most desktops, rather than fill the screen as sway tiles them.
-cat >"$work/sway.config" <<'EOF'
+# Keys do not repeat: a release that comes late on a busy machine would otherwise repeat a
+# key in GTK (which repeats on its own on Wayland), as an Escape that closes the next window.
+cat >"$own/sway.config" <<'EOF'
 output HEADLESS-1 resolution 1280x800
 xwayland disable
 for_window [app_id="^project1$"] floating enable
+input type:keyboard repeat_rate 0
 EOF
-chmod a+r "$work/sway.config"
+chmod a+r "$own/sway.config"
 
 program=""
 cleanup() {
@@ -85,14 +91,17 @@ cleanup() {
     [ -n "${sway:-}" ] && kill "$sway" 2>/dev/null
     wait 2>/dev/null
     rm -rf "$run"
-    # What the user wrote, back to whoever ran the tests.
-    [ "$(id -u)" -eq 0 ] && chown -R 0:0 "$home" "$logs" "$shots"
+    # What the user wrote, back to whoever ran the tests, in the work folder.
+    if [ "$own" != "$work" ]; then
+        cp -r "$logs" "$shots" "$work/"
+        rm -rf "$own"
+    fi
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
 "${user[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
-    sway -c "$work/sway.config" >"$logs/sway.log" 2>&1 &
+    sway -c "$own/sway.config" >"$logs/sway.log" 2>&1 &
 sway=$!
 
 # Polls a condition every 0.1 s, for at most $1 seconds.
