@@ -36,7 +36,11 @@ mkdir -p "$shots"
 
 # --- The display ---------------------------------------------------------------------------
 
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$build/e2e-display" 2>/dev/null &
+# Only the socket file in /tmp/.X11-unix, no abstract socket: those are shared by every mount
+# namespace of the machine, so that a program could reach another test run's display of the
+# same number (one in a chroot, with a /tmp of its own, picks its number without seeing ours).
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -nolisten local \
+    3>"$build/e2e-display" 2>/dev/null &
 xvfb=$!
 for _ in $(seq 50); do [ -s "$build/e2e-display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$build/e2e-display")"
@@ -194,6 +198,15 @@ read_geometry() {
         /Width/ {print "w=" $2+0} /Height/ {print "h=" $2+0}')"
 }
 
+# Where the program is stuck, when gdb is at hand.
+stuck_where() {
+    local pid
+    pid=$(pgrep -n -f "$program_file") || return 0
+    command -v gdb >/dev/null &&
+        gdb -p "$pid" -batch -ex "thread apply all bt" 2>/dev/null | grep -E '^(#|Thread)' |
+        sed 's/^/      /' | head -60
+}
+
 # Waits for the program to end and checks its exit code.
 expect_exit() {
     local status
@@ -203,6 +216,7 @@ expect_exit() {
     done
     if kill -0 "$program" 2>/dev/null; then
         fail "the program did not end"
+        stuck_where
         return
     fi
     wait "$program"

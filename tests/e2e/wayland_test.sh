@@ -218,6 +218,10 @@ expect_exit() {
     local status
     if ! poll 30 ended; then
         fail "the program did not end"
+        # Where it is stuck, when gdb is at hand.
+        command -v gdb >/dev/null &&
+            gdb -p "$(pgrep -f -n "$bin/project1")" -batch -ex "thread apply all bt" 2>/dev/null |
+            grep -E '^(#|Thread)' | sed 's/^/      /' | head -60
         return
     fi
     wait "$program"
