@@ -45,7 +45,7 @@ build_preset() {
 
 # --- What ships --------------------------------------------------------------------------
 
-PACKAGES_RELEASE="zip unzip dpkg-dev lintian desktop-file-utils man-db osslsigncode openssl"
+PACKAGES_RELEASE="git zip unzip dpkg-dev lintian desktop-file-utils man-db osslsigncode openssl"
 
 # The time stamp of everything that ships: SOURCE_DATE_EPOCH when given, else the last
 # commit's time; in an unpacked source archive (no git), the time git archive gave its files.
