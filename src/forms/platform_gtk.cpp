@@ -1,6 +1,9 @@
 // The GTK 3 backend for Linux: a GtkWindow with its buttons in a GtkFixed, the
 // GtkFileChooserDialog, a GtkMessageDialog for the error box, and GLib's main loop.
 #include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -53,6 +56,17 @@ gboolean onDestroyedOutside(GtkWidget*, GdkEvent*, gpointer data) {
     window->window = nullptr;
     deliverGuarded([&] { window->events->closeRequested(); });
     return TRUE;
+}
+
+// Brings a window on screen to the front, where the display lets it: on X11. On Wayland a
+// window cannot raise itself, and there GTK 3 first asks the compositor for an activation
+// token and waits for it, without end when none comes (seen under sway).
+void bringToFront(GtkWindow* window) {
+#ifdef GDK_WINDOWING_X11
+    if (GDK_IS_X11_DISPLAY(gdk_display_get_default())) gtk_window_present(window);
+#else
+    (void)window;
+#endif
 }
 
 // The program's icon, embedded from the same picture as the Windows icon.
@@ -180,7 +194,7 @@ void showWindow(WindowId window, int left, int top) {
     // On X11 the window goes where it is told; on Wayland a window cannot place itself.
     gtk_window_move(gtkWindow, left, top);
     gtk_widget_show(it->second->window);
-    gtk_window_present(gtkWindow);
+    bringToFront(gtkWindow);
 }
 
 void processMessages() {
@@ -255,7 +269,7 @@ bool showErrorBox(const std::string& caption, const std::string& text) {
     gtk_window_set_skip_pager_hint(GTK_WINDOW(box), FALSE);
     if (GdkPixbuf* picture = icon()) gtk_window_set_icon(GTK_WINDOW(box), picture);
     gtk_widget_show_all(box);
-    gtk_window_present(GTK_WINDOW(box));
+    bringToFront(GTK_WINDOW(box));
     const int response = gtk_dialog_run(GTK_DIALOG(box));
     gtk_widget_destroy(box);
     processMessages();
