@@ -261,10 +261,10 @@ bool showErrorBox(const std::string& caption, const std::string& text) {
         gtk_image_new_from_icon_name("dialog-error", GTK_ICON_SIZE_DIALOG));
     G_GNUC_END_IGNORE_DEPRECATIONS
     // The box has no parent: on the first run no window of the program is on screen, and
-    // later it is task-modal as on Windows. GTK keeps a message dialog out of the taskbar and
-    // gives it no icon; a user who clicked elsewhere could then not find it again while the
-    // program waits for it. So it gets a taskbar entry and the program's icon, as on Windows,
-    // and comes to the front.
+    // later it is task-modal as on Windows. GTK keeps a message dialog out of the taskbar, so
+    // a user who clicked elsewhere could not find it again while the program waits for it.
+    // Like the box on Windows, it has a taskbar entry with the program's icon, and comes to
+    // the front.
     gtk_window_set_skip_taskbar_hint(GTK_WINDOW(box), FALSE);
     gtk_window_set_skip_pager_hint(GTK_WINDOW(box), FALSE);
     if (GdkPixbuf* picture = icon()) gtk_window_set_icon(GTK_WINDOW(box), picture);

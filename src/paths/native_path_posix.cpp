@@ -46,7 +46,7 @@ fs::path driveC() {
     const fs::path link = prefix / "dosdevices" / "c:";
     std::error_code error;
     if (fs::is_symlink(fs::symlink_status(link, error))) {
-        fs::path target = fs::read_symlink(link, error);
+        const fs::path target = fs::read_symlink(link, error);
         if (!error) return (link.parent_path() / target).lexically_normal();
     }
     return prefix / "drive_c";
