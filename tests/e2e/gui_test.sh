@@ -134,21 +134,13 @@ data="$drive_c/Zorvanith/ZDatabase"
 
 # --- Helpers -------------------------------------------------------------------------------
 
-failures=0
-case_name=""
-case_failed=0
-
-fail() {
-    echo "    $*"
-    case_failed=1
-}
+source "$here/common.sh"
 
 begin() {
     case_name=$1
     case_failed=0
-    rm -rf "$drive_c/Zorvanith" "$drive_c/WooFqDaz9" "$build/e2e-stderr"
-    mkdir -p "$data" "$drive_c/WooFqDaz9"
-    cp "$samples"/* "$data/"
+    fresh_drive
+    rm -f "$build/e2e-stderr"
     program=""
 }
 
@@ -196,41 +188,6 @@ read_geometry() {
     eval "$(xwininfo -id "$1" | awk -F: '
         /Absolute upper-left X/ {print "x=" $2+0} /Absolute upper-left Y/ {print "y=" $2+0}
         /Width/ {print "w=" $2+0} /Height/ {print "h=" $2+0}')"
-}
-
-# Where the program is stuck, when gdb is at hand.
-stuck_where() {
-    local pid
-    pid=$(pgrep -n -f "$program_file") || return 0
-    command -v gdb >/dev/null &&
-        gdb -p "$pid" -batch -ex "thread apply all bt" 2>/dev/null | grep -E '^(#|Thread)' |
-        sed 's/^/      /' | head -60
-}
-
-# Waits for the program to end and checks its exit code.
-expect_exit() {
-    local status
-    for _ in $(seq 300); do
-        kill -0 "$program" 2>/dev/null || break
-        sleep 0.1
-    done
-    if kill -0 "$program" 2>/dev/null; then
-        fail "the program did not end"
-        stuck_where
-        return
-    fi
-    wait "$program"
-    status=$?
-    program=""
-    [ "$status" -eq "$1" ] || fail "exit code $status, expected $1"
-}
-
-expect_transfer() {
-    if [ ! -f "$transfer" ]; then
-        fail "no transfer file"
-    elif ! cmp -s "$transfer" "$expected/$1"; then
-        fail "transfer file differs from $1: $(od -c "$transfer" | head -3)"
-    fi
 }
 
 # --- Cases ---------------------------------------------------------------------------------

@@ -67,6 +67,8 @@ as_user() { "${user[@]}" "$@"; }
 as_user test -w "$run" -a -w "$home" -a -r "$bin/project1" ||
     { echo "not ok - user $uid cannot reach its folder $own"; exit 1; }
 
+source "$here/common.sh"
+program_file="$bin/project1"
 drive_c="$home/.wine/drive_c"
 transfer="$drive_c/WooFqDaz9/DatZData.txt"
 data="$drive_c/Zorvanith/ZDatabase"
@@ -104,17 +106,6 @@ trap 'exit 1' INT TERM
     sway -c "$own/sway.config" >"$logs/sway.log" 2>&1 &
 sway=$!
 
-# Polls a condition every 0.1 s, for at most $1 seconds.
-poll() {
-    local limit=$(($1 * 10))
-    shift
-    for _ in $(seq "$limit"); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    "$@"
-}
-
 sway_sockets() {
     local socket
     socket=$(find "$run" -maxdepth 1 -type s -name 'wayland-*' -printf '%f\n' | head -n 1)
@@ -137,24 +128,14 @@ poll 30 has_keyboard || { echo "not ok - no virtual keyboard in sway's seat"; ex
 # --- Helpers -------------------------------------------------------------------------------
 
 passed=0
-failures=0
-case_name=""
-case_failed=0
 case_log=""
-
-fail() {
-    echo "    $*"
-    case_failed=1
-}
 
 begin() {
     case_name=$1
     case_failed=0
     case_file=${case_name//[^[:alnum:]]/-}
     case_log="$logs/$case_file.log"
-    rm -rf "$drive_c/Zorvanith" "$drive_c/WooFqDaz9"
-    mkdir -p "$data" "$drive_c/WooFqDaz9"
-    cp "$samples"/* "$data/"
+    fresh_drive
     program=""
 }
 
@@ -209,33 +190,6 @@ keys() { as_user wtype "$@" -k VoidSymbol; }
 
 shot() {
     command -v grim >/dev/null && as_user grim "$shots/$1.png" 2>/dev/null
-}
-
-ended() { ! kill -0 "$program" 2>/dev/null; }
-
-# Waits for the program to end and checks its exit code.
-expect_exit() {
-    local status
-    if ! poll 30 ended; then
-        fail "the program did not end"
-        # Where it is stuck, when gdb is at hand.
-        command -v gdb >/dev/null &&
-            gdb -p "$(pgrep -f -n "$bin/project1")" -batch -ex "thread apply all bt" 2>/dev/null |
-            grep -E '^(#|Thread)' | sed 's/^/      /' | head -60
-        return
-    fi
-    wait "$program"
-    status=$?
-    program=""
-    [ "$status" -eq "$1" ] || fail "exit code $status, expected $1"
-}
-
-expect_transfer() {
-    if [ ! -f "$transfer" ]; then
-        fail "no transfer file"
-    elif ! cmp -s "$transfer" "$expected/$1"; then
-        fail "transfer file differs from $1: $(od -c "$transfer" | head -3)"
-    fi
 }
 
 # --- Cases ---------------------------------------------------------------------------------

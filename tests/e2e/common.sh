@@ -1,0 +1,65 @@
+# What the end-to-end scripts share: failing a case, a fresh demo C: drive, waiting for the
+# program to end, and checking the transfer file. Sourced by gui_test.sh and wayland_test.sh,
+# which set $drive_c, $data, $transfer, $samples, $expected, $program (the process) and
+# $program_file (the program file it runs).
+# shellcheck shell=bash
+
+failures=0
+case_name=""
+case_failed=0
+
+fail() {
+    echo "    $*"
+    case_failed=1
+}
+
+# The sample records in the data folder, and the transfer folder, empty.
+fresh_drive() {
+    rm -rf "$drive_c/Zorvanith" "$drive_c/WooFqDaz9"
+    mkdir -p "$data" "$drive_c/WooFqDaz9"
+    cp "$samples"/* "$data/"
+}
+
+# Polls a condition every 0.1 s, for at most $1 seconds.
+poll() {
+    local limit=$(($1 * 10))
+    shift
+    for _ in $(seq "$limit"); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    "$@"
+}
+
+ended() { ! kill -0 "$program" 2>/dev/null; }
+
+# Where the program is stuck, when gdb is at hand.
+stuck_where() {
+    local pid
+    pid=$(pgrep -n -f "$program_file") || return 0
+    command -v gdb >/dev/null &&
+        gdb -p "$pid" -batch -ex "thread apply all bt" 2>/dev/null | grep -E '^(#|Thread)' |
+        sed 's/^/      /' | head -60
+}
+
+# Waits for the program to end and checks its exit code.
+expect_exit() {
+    local status
+    if ! poll 30 ended; then
+        fail "the program did not end"
+        stuck_where
+        return
+    fi
+    wait "$program"
+    status=$?
+    program=""
+    [ "$status" -eq "$1" ] || fail "exit code $status, expected $1"
+}
+
+expect_transfer() {
+    if [ ! -f "$transfer" ]; then
+        fail "no transfer file"
+    elif ! cmp -s "$transfer" "$expected/$1"; then
+        fail "transfer file differs from $1: $(od -c "$transfer" | head -3)"
+    fi
+}
