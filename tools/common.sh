@@ -48,12 +48,14 @@ build_preset() {
 
 PACKAGES_RELEASE="git zip unzip dpkg-dev lintian desktop-file-utils man-db osslsigncode openssl"
 
+in_git_checkout() { git -C "$ROOT" rev-parse --is-inside-work-tree >/dev/null 2>&1; }
+
 # The time stamp of everything that ships: SOURCE_DATE_EPOCH when given, else the last
 # commit's time; in an unpacked source archive (no git), the time git archive gave its files.
 source_date_epoch() {
     if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
         echo "$SOURCE_DATE_EPOCH"
-    elif git -C "$ROOT" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    elif in_git_checkout; then
         git -C "$ROOT" log -1 --format=%ct
     else
         stat -c %Y "$ROOT/CMakeLists.txt"

@@ -192,6 +192,14 @@ shot() {
     command -v grim >/dev/null && as_user grim "$shots/$1.png" 2>/dev/null
 }
 
+# With the transfer folder missing: Esc in the dialog, then OK on the error box; true when the
+# window "Setup" has come up, and has the keyboard.
+to_setup_window() {
+    await "Open existing file" && keys -k Escape &&
+        await "project1" && keys -k Return &&
+        await "Setup"
+}
+
 # --- Cases ---------------------------------------------------------------------------------
 
 begin "the dialog comes up titled, of app id project1; its close box writes the blank file"
@@ -239,15 +247,9 @@ end_case
 begin "a missing transfer folder: OK shows the Setup window, closing it ends with exit 1"
 rm -rf "$drive_c/WooFqDaz9"
 start
-if await "Open existing file"; then
-    keys -k Escape
-    if await "project1"; then
-        keys -k Return
-        if await "Setup"; then
-            shot window
-            close "Setup"
-        fi
-    fi
+if to_setup_window; then
+    shot window
+    close "Setup"
 fi
 expect_exit 1
 [ -e "$drive_c/WooFqDaz9" ] && fail "the transfer folder appeared"
@@ -256,17 +258,11 @@ end_case
 begin "Setup in the window runs the task again"
 rm -rf "$drive_c/WooFqDaz9"
 start
-if await "Open existing file"; then
-    keys -k Escape
-    if await "project1"; then
-        keys -k Return
-        if await "Setup"; then
-            mkdir "$drive_c/WooFqDaz9" && chown "$uid:$uid" "$drive_c/WooFqDaz9"
-            keys -k space  # the button has the focus
-            if await "Open existing file"; then
-                keys -M ctrl -k l -m ctrl novak.txt -k Return
-            fi
-        fi
+if to_setup_window; then
+    mkdir "$drive_c/WooFqDaz9" && chown "$uid:$uid" "$drive_c/WooFqDaz9"
+    keys -k space  # the button has the focus
+    if await "Open existing file"; then
+        keys -M ctrl -k l -m ctrl novak.txt -k Return
     fi
 fi
 expect_exit 0
