@@ -128,7 +128,7 @@ TEST_F(LifecycleTest, PressThatFailsAgainThenClosingTheWindow) {
     EXPECT_EQ(scripted::log(),
               (Log{"initialize", kDialogLine, errorBoxLine("Invalid filename.", "OK"), kWindowLine,
                    kShowLine, "user clicks button 1", kDialogOwnedLine,
-                   errorBoxLine("Invalid filename.", "OK"), "user closes the window",
+                   errorBoxLine("Invalid filename.", "OK", true), "user closes the window",
                    "destroy window", "end 1"}));
     EXPECT_FALSE(std::filesystem::exists(transfer.parent_path()));
 }

@@ -227,10 +227,12 @@ void TForm::Show() {
     int left = Left;
     int top = Top;
     if (Position == TPosition::poDesktopCenter) {
-        // Centred on the rectangle that spans all monitors, by the client size alone.
+        // Centred on the rectangle that spans all monitors, by the client size alone, as the
+        // display scales it.
         const platform::Rect desktop = platform::virtualDesktop();
-        left = desktop.left + (desktop.width - ClientWidth) / 2;
-        top = desktop.top + (desktop.height - ClientHeight) / 2;
+        const platform::Size client = platform::clientSize(*handle_);
+        left = desktop.left + (desktop.width - client.width) / 2;
+        top = desktop.top + (desktop.height - client.height) / 2;
     }
     platform::showWindow(*handle_, left, top);
     visible_ = true;
@@ -297,7 +299,10 @@ void TApplication::ShowException(std::string message) {
     const std::string text = message + "\r\n\r\n" +
                              "Press OK to ignore and risk data corruption.\r\n"
                              "Press Cancel to kill the program.";
-    if (!platform::showErrorBox(caption, text)) Halt(ExitCode);
+    // The main window, when it is on screen, owns the box.
+    std::optional<platform::WindowId> owner;
+    if (MainForm != nullptr && MainForm->Visible()) owner = MainForm->Handle();
+    if (!platform::showErrorBox(caption, text, owner)) Halt(ExitCode);
 }
 
 void TApplication::Free() {

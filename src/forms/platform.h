@@ -49,6 +49,10 @@ struct Rect {
     int left = 0, top = 0, width = 0, height = 0;
 };
 
+struct Size {
+    int width = 0, height = 0;
+};
+
 struct FileType {
     std::string label;
     std::string pattern;  // such as "*.txt"
@@ -71,9 +75,13 @@ void initialize();
 // A resource stored in the program file, by name.
 std::optional<std::string> findResource(std::string_view name);
 
-// Creates a top-level window with its buttons, still hidden.
+// Creates a top-level window with its buttons, still hidden. The layout is designed at 96
+// pixels per inch; a backend whose display is scaled otherwise scales it to the display.
 WindowId createWindow(const WindowLayout& layout, WindowEvents& events);
 void destroyWindow(WindowId window);
+
+// The size of the window's client area on the display: the layout's, as scaled there.
+Size clientSize(WindowId window);
 
 // The rectangle that spans all monitors.
 Rect virtualDesktop();
@@ -91,8 +99,11 @@ void waitMessage();
 // nothing when the dialog was cancelled or closed.
 std::optional<std::string> showOpenDialog(const OpenDialogRequest& request);
 
-// Shows the modal error box with OK (the default) and Cancel; true for OK.
-bool showErrorBox(const std::string& caption, const std::string& text);
+// Shows the modal error box with OK (the default) and Cancel; true for OK. With an owner (a
+// window of the program on screen) the box belongs to it, and the owner takes no input while
+// the box is open.
+bool showErrorBox(const std::string& caption, const std::string& text,
+                  std::optional<WindowId> owner);
 
 // Sleeps without handling any message.
 void sleep(unsigned milliseconds);

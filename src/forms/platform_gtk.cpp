@@ -171,6 +171,16 @@ void destroyWindow(WindowId window) {
     windows().erase(it);
 }
 
+// GTK lays out in its own units, scaled by GTK itself: the client area is the layout's.
+Size clientSize(WindowId window) {
+    int width = 0, height = 0;
+    const auto it = windows().find(window);
+    if (it != windows().end() && it->second->window != nullptr) {
+        gtk_window_get_default_size(GTK_WINDOW(it->second->window), &width, &height);
+    }
+    return {width, height};
+}
+
 Rect virtualDesktop() {
     GdkDisplay* display = gdk_display_get_default();
     const int count = gdk_display_get_n_monitors(display);
@@ -247,7 +257,8 @@ std::optional<std::string> showOpenDialog(const OpenDialogRequest& request) {
     return chosen;
 }
 
-bool showErrorBox(const std::string& caption, const std::string& text) {
+bool showErrorBox(const std::string& caption, const std::string& text,
+                  std::optional<WindowId> /*owner*/) {
     GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
                                             GTK_BUTTONS_NONE, "%s", convertLineEnds(text).c_str());
     gtk_dialog_add_buttons(GTK_DIALOG(box), "_OK", GTK_RESPONSE_OK, "_Cancel", GTK_RESPONSE_CANCEL,

@@ -222,6 +222,13 @@ void destroyWindow(WindowId window) {
     windows().erase(it);
 }
 
+Size clientSize(WindowId window) {
+    const auto it = windows().find(window);
+    RECT client{};
+    if (it != windows().end()) ::GetClientRect(it->second->hwnd, &client);
+    return {client.right - client.left, client.bottom - client.top};
+}
+
 Rect virtualDesktop() {
     return {::GetSystemMetrics(SM_XVIRTUALSCREEN), ::GetSystemMetrics(SM_YVIRTUALSCREEN),
             ::GetSystemMetrics(SM_CXVIRTUALSCREEN), ::GetSystemMetrics(SM_CYVIRTUALSCREEN)};
@@ -323,7 +330,8 @@ std::optional<std::string> showOpenDialog(const OpenDialogRequest& request) {
     return chosen;
 }
 
-bool showErrorBox(const std::string& caption, const std::string& text) {
+bool showErrorBox(const std::string& caption, const std::string& text,
+                  std::optional<WindowId> /*owner*/) {
     return ::MessageBoxW(nullptr, widen(text).c_str(), widen(caption).c_str(),
                          MB_OKCANCEL | MB_ICONERROR | MB_DEFBUTTON1 | MB_TASKMODAL) == IDOK;
 }

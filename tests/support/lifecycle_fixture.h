@@ -64,11 +64,13 @@ inline const std::string kWindowLine =
     "create window \"Setup\" 400x197, button \"Setup\" at 130,38 size 75x25 tab 0";
 inline const std::string kShowLine = "show window at 760,441";
 
-inline std::string errorBoxLine(const std::string& message, const char* answer) {
+// A box shown while the window is on screen is owned by it.
+inline std::string errorBoxLine(const std::string& message, const char* answer,
+                                bool owned = false) {
     return "error box \"project1\" \"" + message +
            "\r\n\r\nPress OK to ignore and risk data corruption.\r\nPress Cancel to kill the "
-           "program.\" -> " +
-           answer;
+           "program.\"" +
+           (owned ? " owned by the window" : "") + " -> " + answer;
 }
 
 }  // namespace testsupport

@@ -96,6 +96,11 @@ void destroyWindow(WindowId window) {
 
 Rect virtualDesktop() { return state().desktop; }
 
+Size clientSize(WindowId window) {
+    const WindowLayout& layout = state().windows.at(window).layout;
+    return {layout.clientWidth, layout.clientHeight};
+}
+
 void showWindow(WindowId, int left, int top) {
     state().log.push_back("show window at " + std::to_string(left) + "," + std::to_string(top));
 }
@@ -152,16 +157,18 @@ std::optional<std::string> showOpenDialog(const OpenDialogRequest& request) {
     return answer;
 }
 
-bool showErrorBox(const std::string& caption, const std::string& text) {
+bool showErrorBox(const std::string& caption, const std::string& text,
+                  std::optional<WindowId> owner) {
+    std::string line = "error box " + quoted(caption) + " " + quoted(text);
+    if (owner) line += state().windows.count(*owner) ? " owned by the window" : " owned by ?";
     if (state().boxAnswers.empty()) {
-        state().log.push_back("error box " + quoted(caption) + " " + quoted(text));
+        state().log.push_back(line);
         scripted::end(scripted::kUnanswered);
     }
     const int answer = state().boxAnswers.front();
     state().boxAnswers.pop_front();
     if (answer < 0) throw std::runtime_error("the error box cannot be shown");
-    state().log.push_back("error box " + quoted(caption) + " " + quoted(text) + " -> " +
-                          (answer ? "OK" : "Cancel"));
+    state().log.push_back(line + " -> " + (answer ? "OK" : "Cancel"));
     return answer == 1;
 }
 
