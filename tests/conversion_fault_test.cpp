@@ -54,6 +54,7 @@ TEST_F(FaultTest, EveryStepOfTheConversionFailing) {
         {"a later read", Call::read, 5, 6, "Invalid file handle", true},
         {"a write while storing", Call::write, 2, 112, "Disk Full", true},
         {"the write at close", Call::write, 6, 5, "Disk Full", true},
+        {"flushing the transfer file to disk", Call::sync, 1, 5, "Disk Full", true},
         {"closing the source", Call::close, 1, 1005, "Unknown Run-Time error : 1005", true},
         {"closing the transfer file", Call::close, 2, 6, "Invalid file handle", true},
     };
@@ -61,8 +62,9 @@ TEST_F(FaultTest, EveryStepOfTheConversionFailing) {
         SetUp();
         source(100);  // 1326 bytes out: five full blocks while storing, the rest at close
         faultseam::failAt(f.call, f.nth, f.code);
+        // Storing or flushing the transfer file fails as Disk Full, whatever the system said.
         EXPECT_RUN_ERROR(ConvertSourceFile(kSource),
-                         f.code == 112 || f.call == Call::write ? 101 : f.code, f.message);
+                         f.call == Call::write || f.call == Call::sync ? 101 : f.code, f.message);
         EXPECT_EQ(faultseam::openHandles(), 0) << f.step;
         EXPECT_FALSE(SOUBORREAD.isOpen()) << f.step;
         EXPECT_FALSE(SOUBORWRITE.isOpen()) << f.step;
@@ -93,12 +95,30 @@ TEST_F(FaultTest, BlankWriteFailing) {
     EXPECT_EQ(faultseam::openHandles(), 0);
     EXPECT_FALSE(SOUBORWRITE.isOpen());
 
+    // The flush to disk fails after all 48 bytes were written: none of them stay.
+    SetUp();
+    faultseam::failAt(Call::sync, 1, 1117);
+    EXPECT_RUN_ERROR(WriteBlankTransferFile(), 101, "Disk Full");
+    EXPECT_EQ(faultseam::files()[kTransfer], "");
+    EXPECT_EQ(faultseam::openHandles(), 0);
+
     // The release of the file fails after all 48 bytes were written: none of them stay.
     SetUp();
     faultseam::failAt(Call::close, 1, 6);
     EXPECT_RUN_ERROR(WriteBlankTransferFile(), 6, "Invalid file handle");
     EXPECT_EQ(faultseam::files()[kTransfer], "");
     EXPECT_EQ(faultseam::openHandles(), 0);
+}
+
+TEST_F(FaultTest, TransferFileIsFlushedToDiskWholeBeforeItIsReleased) {
+    using S = faultseam::SyncCall;
+    WriteBlankTransferFile();
+    EXPECT_EQ(faultseam::syncs(), (std::vector<S>{{kTransfer, 48}}));
+
+    faultseam::reset();
+    source(100);
+    ConvertSourceFile(kSource);  // the source, only read, is never flushed
+    EXPECT_EQ(faultseam::syncs(), (std::vector<S>{{kTransfer, 13u * 102u}}));
 }
 
 TEST_F(FaultTest, SourceIsReadIn256ByteLoads) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -137,13 +138,15 @@ class ErrorBoxTest : public ::testing::Test {
     }
     void TearDown() override { forms::Application.Free(); }
 
-    static void fail(const std::string& message) {
+    template <class Failure>
+    static void raise(const Failure& failure) {
         try {
-            throw std::runtime_error(message);
+            throw failure;
         } catch (...) {
             forms::Application.HandleException(nullptr);
         }
     }
+    static void fail(const std::string& message) { raise(std::runtime_error(message)); }
     static std::string box(const std::string& caption, const std::string& message) {
         return "error box \"" + caption + "\" \"" + message +
                "\r\n\r\nPress OK to ignore and risk data corruption.\r\nPress Cancel to kill the "
@@ -166,6 +169,14 @@ TEST_F(ErrorBoxTest, MessageCaptionAndWhenItIsShown) {
               (std::vector<std::string>{"initialize", box("project1", "File not found."),
                                         box("project1", "Already ends."), box("project1", ""),
                                         box("Migration", "x.")}));
+}
+
+TEST_F(ErrorBoxTest, OutOfMemoryIsSaidInWords) {
+    forms::Application.Initialize();
+    scripted::answerBox(true);
+    raise(std::bad_alloc());
+    EXPECT_EQ(scripted::log(),
+              (std::vector<std::string>{"initialize", box("project1", "Out of memory.")}));
 }
 
 TEST(Button, ClickFromCodeTakesTheUsersPath) {

@@ -104,6 +104,16 @@ int write(Handle handle, const char* data, std::size_t size, std::size_t& writte
     return 0;
 }
 
+int sync(Handle handle) {
+    struct stat st {};
+    if (::fstat(fdOf(handle), &st) != 0) return runErrorFromErrno(errno, true);
+    if (!S_ISREG(st.st_mode)) return 0;  // a device or a pipe keeps nothing to flush
+    while (::fsync(fdOf(handle)) != 0) {
+        if (errno != EINTR) return runErrorFromErrno(errno, true);
+    }
+    return 0;
+}
+
 int truncate(Handle handle) {
     struct stat st {};
     if (::fstat(fdOf(handle), &st) != 0) return runErrorFromErrno(errno, true);

@@ -27,6 +27,9 @@ int read(Handle handle, char* buffer, std::size_t capacity, std::size_t& got);
 // Writes `size` bytes; `written` tells how many reached the file.
 int write(Handle handle, const char* data, std::size_t size, std::size_t& written);
 
+// Makes what was written to the file reach the storage device: done when it returns 0.
+int sync(Handle handle);
+
 // Cuts an open file to length 0.
 int truncate(Handle handle);
 

@@ -62,6 +62,11 @@ int write(Handle handle, const char* data, std::size_t size, std::size_t& writte
     return 0;
 }
 
+int sync(Handle handle) {
+    if (!::FlushFileBuffers(native(handle))) return runErrorFromWindows(::GetLastError());
+    return 0;
+}
+
 int truncate(Handle handle) {
     LARGE_INTEGER start{};
     if (!::SetFilePointerEx(native(handle), start, nullptr, FILE_BEGIN) ||

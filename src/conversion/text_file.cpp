@@ -107,6 +107,9 @@ void TextFile::close() {
     if (state_ == State::closed) raiseRunError(kFileNotOpen);
     const bool output = state_ == State::output;
     if (output && fill_ > 0) flush();
+    // Done means on the disk: a power cut after the program has ended must not leave the
+    // file empty or in part.
+    if (output && seam::sync(handle_) != 0) raiseRunError(kDiskFull);
     const seam::Handle handle = std::exchange(handle_, seam::kNoHandle);
     state_ = State::closed;
     fill_ = pos_ = 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
+#include <new>
 #include <vector>
 
 #include "dialogs.h"
@@ -122,6 +123,8 @@ std::string upperCase(std::string s) {
 std::string currentMessage() {
     try {
         throw;
+    } catch (const std::bad_alloc&) {
+        return "Out of memory";  // what() names only the C++ library's class
     } catch (const std::exception& e) {
         return e.what();
     } catch (...) {

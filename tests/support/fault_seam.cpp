@@ -25,6 +25,7 @@ struct State {
     int shortWrite = 0;
     std::vector<std::size_t> writes;
     std::vector<ReadCall> reads;
+    std::vector<SyncCall> syncs;
 };
 
 State& state() {
@@ -71,6 +72,8 @@ const std::vector<std::size_t>& writeSizes() { return state().writes; }
 
 const std::vector<ReadCall>& reads() { return state().reads; }
 
+const std::vector<SyncCall>& syncs() { return state().syncs; }
+
 }  // namespace faultseam
 
 namespace conversion::seam {
@@ -115,6 +118,13 @@ int write(Handle handle, const char* data, std::size_t size, std::size_t& writte
     written = nth == faultseam::state().shortWrite && size > 0 ? size - 1 : size;
     const auto& file = faultseam::state().open.at(handle);
     faultseam::state().files[file.path].append(data, written);
+    return 0;
+}
+
+int sync(Handle handle) {
+    if (const int code = faultseam::injected(Call::sync)) return code;
+    const std::string& path = faultseam::state().open.at(handle).path;
+    faultseam::state().syncs.push_back({path, faultseam::state().files[path].size()});
     return 0;
 }
 

@@ -8,7 +8,7 @@
 
 namespace faultseam {
 
-enum class Call { openForReading, openForWriting, read, write, truncate, close };
+enum class Call { openForReading, openForWriting, read, write, sync, truncate, close };
 
 // Forgets every file, handle, fault and record.
 void reset();
@@ -24,6 +24,14 @@ void writeShortAt(int nth);
 
 // How many handles are open now.
 int openHandles();
+
+// For each flush to the disk since reset(), in order: the file and the bytes it held.
+struct SyncCall {
+    std::string path;
+    std::size_t size;
+    bool operator==(const SyncCall&) const = default;
+};
+const std::vector<SyncCall>& syncs();
 
 // The sizes of the writes made since reset(), in order.
 const std::vector<std::size_t>& writeSizes();
