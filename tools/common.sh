@@ -112,6 +112,7 @@ check() {  # check <what> <command…>: runs the command, says ok or not ok
 
 # Each a test of one property of what ships, quiet when it holds, saying why when not.
 has_crlf_lines() { ! unzip -p "$1" "$2" | grep -q -v $'\r$'; }  # zip, file in it
+starts_with_utf8_bom() { [ "$(unzip -p "$1" "$2" | head -c 3 | od -A n -t x1)" = " ef bb bf" ]; } # zip, file in it
 signature_verifies() {  # exe, CA file
     osslsigncode verify -in "$1" -CAfile "$2" >"$1.verify" 2>&1 || { cat "$1.verify"; return 1; }
 }
@@ -135,6 +136,8 @@ check_zip() {
     check "zip: LICENSE.txt, README.txt and project1.exe" \
         test "$(unzip -Z1 "$zip" | tr '\n' ' ')" = "LICENSE.txt README.txt project1.exe "
     check "zip: README.txt has CR LF line ends" has_crlf_lines "$zip" README.txt
+    check "zip: README.txt starts with the UTF-8 byte-order mark" \
+        starts_with_utf8_bom "$zip" README.txt
     check "zip: LICENSE.txt has CR LF line ends" has_crlf_lines "$zip" LICENSE.txt
     unzip -q -d "$work" "$zip" project1.exe
     exe=$work/project1.exe
