@@ -48,7 +48,9 @@ field() {  # file, paragraph, field name
         END { close_value() }' "$1"
 }
 value() { field "$@" | sed '/^--$/d'; }  # a field that occurs once
-paragraphs() { awk '/^#/ { next } /^[ \t]*$/ { open = 0; next } !open { open = 1; n++ } END { print n + 0 }' "$1"; }
+paragraphs() {  # file
+    awk '/^#/ { next } /^[ \t]*$/ { open = 0; next } !open { open = 1; n++ } END { print n + 0 }' "$1"
+}
 
 # Text wrapped at spaces into lines of at most 96 characters, each line after the first indented.
 wrap() {  # indent of the following lines, text…
@@ -216,7 +218,10 @@ dep5_notice() {  # source file list, copyright file
                             needed[q] = 1
                             found = 1
                         }
-                    if (!found) { print "no text for the licence " names[i] > "/dev/stderr"; exit 1 }
+                    if (!found) {
+                        print "no text for the licence " names[i] > "/dev/stderr"
+                        exit 1
+                    }
                 }
             }
             for (q = 1; q <= np; q++) if (q in needed) print_paragraph(q, "")
@@ -246,7 +251,10 @@ awk '
     /^(Allocating common symbols|Discarded input sections|Memory Configuration)/ { members = 0 }
     members && /^[^ \t]/ {
         i = index($1, "(")
-        if (i < 2 || substr($1, length($1)) != ")") { print "unreadable: " $0 > "/dev/stderr"; exit 1 }
+        if (i < 2 || substr($1, length($1)) != ")") {
+            print "unreadable: " $0 > "/dev/stderr"
+            exit 1
+        }
         print substr($1, 1, i - 1) "\t" substr($1, i + 1, length($1) - i - 1)
     }
     /^LOAD / && NF == 2 && $2 !~ /\.a$/ { print $2 "\t-" }
@@ -265,7 +273,8 @@ while read -r file; do
         library=$(library_of "$package" "${path##*/}") && break
     done
     [ -n "$library" ] ||
-        fail "$path (Debian package $packages), linked into project1.exe, is no library's of ${libraries##*/}"
+        fail "$path (Debian package $packages), linked into project1.exe, is no library's" \
+            "of ${libraries##*/}"
     printf '%s\t%s\t%s\t%s\n' "$library" "$package" "$file" "$path"
 done < <(cut -f1 "$work/linked" | sort -u) >"$work/inputs"
 

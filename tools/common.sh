@@ -112,7 +112,9 @@ check() {  # check <what> <command…>: runs the command, says ok or not ok
 
 # Each a test of one property of what ships, quiet when it holds, saying why when not.
 has_crlf_lines() { ! unzip -p "$1" "$2" | grep -q -v $'\r$'; }  # zip, file in it
-starts_with_utf8_bom() { [ "$(unzip -p "$1" "$2" | head -c 3 | od -A n -t x1)" = " ef bb bf" ]; }  # zip, file in it
+starts_with_utf8_bom() {  # zip, file in it
+    [ "$(unzip -p "$1" "$2" | head -c 3 | od -A n -t x1)" = " ef bb bf" ]
+}
 signature_verifies() {  # exe, CA file
     osslsigncode verify -in "$1" -CAfile "$2" >"$1.verify" 2>&1 || { cat "$1.verify"; return 1; }
 }
