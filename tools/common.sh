@@ -112,6 +112,9 @@ check() {  # check <what> <command…>: runs the command, says ok or not ok
 
 # Each a test of one property of what ships, quiet when it holds, saying why when not.
 has_crlf_lines() { ! unzip -p "$1" "$2" | grep -q -v $'\r$'; }  # zip, file in it
+starts_with_utf8_bom() {  # zip, file in it
+    [ "$(unzip -p "$1" "$2" | head -c 3 | od -A n -t x1)" = " ef bb bf" ]
+}
 signature_verifies() {  # exe, CA file
     osslsigncode verify -in "$1" -CAfile "$2" >"$1.verify" 2>&1 || { cat "$1.verify"; return 1; }
 }
@@ -124,18 +127,40 @@ apt_resolves() {  # a package file: apt finds everything it depends on
     local log
     log=$(apt-get install -s "$(realpath "$1")" 2>&1) || { echo "$log"; return 1; }
 }
+# THIRD-PARTY-NOTICES.txt: a part headed with the name of each library that project1.exe links
+# statically, and among the licences winpthreads' permission notice and the GCC Runtime Library
+# Exception.
+names_libraries() {  # zip, file in it
+    local text headings name absent=0
+    text=$(unzip -p "$1" "$2" | tr -d '\r')
+    headings=$(grep -B1 -x -e '-\+' <<<"$text")
+    for name in "mingw-w64 runtime" winpthreads libstdc++ libgcc; do
+        grep -q -F -e "$name" <<<"$headings" || { echo "    no part on $name"; absent=1; }
+    done
+    for name in "Permission is hereby granted, free of charge" "GCC RUNTIME LIBRARY EXCEPTION"; do
+        grep -q -F -e "$name" <<<"$text" || { echo "    no licence text: $name"; absent=1; }
+    done
+    return "$absent"
+}
 
-# The zip: its three files, the texts with CR LF, and project1.exe the very file that passed
-# the Windows end-to-end tests (whose SHA-256 is in $2). A signed exe (with a CA file in $3 to
-# verify it against) must verify, and without its signature be that file.
+# The zip: its four files, the texts with CR LF, the guide with the byte-order mark, the notices
+# with a part on each library linked into project1.exe, and project1.exe the very file that
+# passed the Windows end-to-end tests (whose SHA-256 is in $2). A signed exe (with a CA file in
+# $3 to verify it against) must verify, and without its signature be that file.
 check_zip() {
-    local zip=$1 tested work exe
+    local zip=$1 tested work exe text
     tested=$(cat "$2" 2>/dev/null) || tested="(none: the Windows end-to-end tests have not passed)"
     work=$(mktemp -d)
-    check "zip: LICENSE.txt, README.txt and project1.exe" \
-        test "$(unzip -Z1 "$zip" | tr '\n' ' ')" = "LICENSE.txt README.txt project1.exe "
-    check "zip: README.txt has CR LF line ends" has_crlf_lines "$zip" README.txt
-    check "zip: LICENSE.txt has CR LF line ends" has_crlf_lines "$zip" LICENSE.txt
+    check "zip: LICENSE.txt, README.txt, THIRD-PARTY-NOTICES.txt and project1.exe" \
+        test "$(unzip -Z1 "$zip" | tr '\n' ' ')" = \
+        "LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt project1.exe "
+    for text in LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt; do
+        check "zip: $text has CR LF line ends" has_crlf_lines "$zip" "$text"
+    done
+    check "zip: README.txt starts with the UTF-8 byte-order mark" \
+        starts_with_utf8_bom "$zip" README.txt
+    check "zip: THIRD-PARTY-NOTICES.txt has a part with the licence of each library linked" \
+        names_libraries "$zip" THIRD-PARTY-NOTICES.txt
     unzip -q -d "$work" "$zip" project1.exe
     exe=$work/project1.exe
     if [ -n "${3:-}" ]; then
