@@ -151,10 +151,14 @@ void initialize() {
         std::exit(1);
     }
     if (GdkPixbuf* picture = icon()) gtk_window_set_default_icon(picture);
-    // The default theme makes a button at least 34 pixels high; ours are exactly as laid out.
+    // The default theme makes a button at least 34 pixels high; ours are as laid out. Their
+    // padding is a part of the text's size, so that with a larger text (Xft.dpi above 96) a
+    // button grows around its text instead of the text filling it to the border; at 96 dpi it
+    // fits inside the layout's size and changes nothing.
     GtkCssProvider* css = gtk_css_provider_new();
     gtk_css_provider_load_from_data(
-        css, "button.project1-button { min-height: 0; min-width: 0; padding: 0; }", -1, nullptr);
+        css, "button.project1-button { min-height: 0; min-width: 0; padding: 0.2em 0.4em; }", -1,
+        nullptr);
     gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     g_object_unref(css);
