@@ -10,6 +10,10 @@ accessible tree at each stage (the file dialog, the error box, the window), answ
 with Esc and the box with Return, creates the transfer folder, presses Setup one way or
 another, types a record's name in the dialog and checks the converted record and the exit
 code. A program that stops answering fails its case with a backtrace, not a test timeout.
+
+The last cases look at the window and the error box on scaled displays (GDK_SCALE=2, and text
+at Xft.dpi 144): screenshots linux-window-*.png and linux-error-box-*.png, the window's size
+and place, and the button's text clear of the button's border.
 """
 import os
 import shutil
@@ -89,7 +93,7 @@ class Focus:
 class Program:
     """One run of the program on a fresh demo C: drive whose transfer folder is missing."""
 
-    def __init__(self, program, work):
+    def __init__(self, program, work, environment=None):
         self.work = work
         home = os.path.join(work, "home")
         shutil.rmtree(home, ignore_errors=True)
@@ -100,6 +104,7 @@ class Program:
                    ASAN_OPTIONS="detect_leaks=0")
         env.pop("NO_AT_BRIDGE", None)  # the point of these cases: GTK's accessibility bridge
         env.pop("WINEPREFIX", None)
+        env.update(environment or {})
         self.stderr = os.path.join(work, "stderr")
         with open(self.stderr, "wb") as stderr:
             self.process = subprocess.Popen([program], env=env, stderr=stderr)
@@ -124,10 +129,11 @@ class Program:
 
 
 class Case:
-    def __init__(self, program, work, xwaitmap, focus):
-        self.run = Program(program, work)
+    def __init__(self, program, work, xwaitmap, focus, environment=None):
+        self.run = Program(program, work, environment)
         self.xwaitmap = xwaitmap
         self.focus = focus
+        self.x_window = None  # the X window last activated
 
     def activate(self, title):
         """Waits for the X window of this title and gives it the keyboard, as a window manager
@@ -137,7 +143,8 @@ class Case:
                                   capture_output=True, text=True).stdout
         except subprocess.CalledProcessError as error:
             raise Failed(f'no window "{title}"') from error
-        xdotool("windowfocus", "--sync", line.split()[0])
+        self.x_window = line.split()[0]
+        xdotool("windowfocus", "--sync", self.x_window)
 
     def file_dialog(self, first):
         """The dialog, by its title: alone on screen the first time, over the window later."""
@@ -195,6 +202,36 @@ class Case:
         with open(transfer, "rb") as got, open(os.path.join(EXPECTED, "novak.txt"), "rb") as wanted:
             if got.read() != wanted.read():
                 raise Failed("the transfer file is not the converted novak.txt")
+
+
+def x_geometry(window):
+    """Where an X window is and its size, in the display's pixels: without a window manager,
+    a GTK window's X window is its client area."""
+    info = subprocess.run(["xwininfo", "-id", window], check=True, capture_output=True,
+                          text=True).stdout
+    fields = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
+    return tuple(int(fields[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y",
+                                          "Width", "Height"))
+
+
+def screenshot(window, path):
+    """The window once it has painted."""
+    time.sleep(0.5)
+    x, y, width, height = x_geometry(window)
+    subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}",
+                    "+repage", path], check=True)
+
+
+def text_clearance(shot, left, top, width, height):
+    """How far the ink of a button's text keeps from the button's edges, in a screenshot of
+    its window: the least of the four gaps between the text's dark pixels and the rectangle."""
+    info = subprocess.run(["convert", shot, "-crop", f"{width}x{height}+{left}+{top}",
+                           "+repage", "-colorspace", "gray", "-threshold", "50%", "-negate",
+                           "-trim", "info:-"], check=True, capture_output=True,
+                          text=True).stdout.split()
+    ink_width, ink_height = (int(n) for n in info[2].split("x"))
+    x, y = (int(n) for n in info[3].split("+")[1:3])
+    return min(x, y, width - x - ink_width, height - y - ink_height)
 
 
 # --- Ways to press Setup --------------------------------------------------------------------
@@ -264,6 +301,65 @@ PRESSES = [
 ]
 
 
+# --- Scaled displays -------------------------------------------------------------------------
+
+# GTK scales by itself: the whole window by GDK_SCALE, the text by Xft.dpi (read from the
+# display's resources when no settings daemon runs, as here). Name, environment, X resources,
+# display pixels per GTK pixel, and the screenshots' suffix.
+SCALES = [
+    ("the window and the box at GDK_SCALE=2", {"GDK_SCALE": "2"}, None, 2, "scale2"),
+    ("the window and the box with Xft.dpi 144", {}, "Xft.dpi:\t144\n", 1, "144dpi"),
+]
+
+# The button's text keeps this far from its edges, in GTK's pixels: the 1-pixel border and
+# some room. The text at 96 dpi keeps 5.
+MIN_CLEARANCE = 3
+
+
+def check_scaled(case, scale, shots, suffix):
+    """The screenshots of the box and the window; the window's client area is its layout's
+    400 x 197 times the scale, centred on the 1920 x 1080 screen, and the button's text keeps
+    clear of its border."""
+    case.file_dialog(first=True)
+    xdotool("key", "Escape")
+    case.error_box()
+    screenshot(case.x_window, os.path.join(shots, f"linux-error-box-{suffix}.png"))
+    xdotool("key", "Return")
+    button = case.window()
+    shot = os.path.join(shots, f"linux-window-{suffix}.png")
+    screenshot(case.x_window, shot)
+    x, y, width, height = x_geometry(case.x_window)
+    if (width, height) != (400 * scale, 197 * scale):
+        raise Failed(f"client area {width} x {height}, expected {400 * scale} x {197 * scale}")
+    # GTK centres in its own pixels: a display pixel off at most.
+    if abs(x - (1920 - width) // 2) > scale - 1 or abs(y - (1080 - height) // 2) > scale - 1:
+        raise Failed(f"window at {x}, {y}, not centred")
+    # The button's place in its window, in GTK's pixels.
+    left, top, width, height = button.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+    clearance = text_clearance(shot, left * scale, top * scale, width * scale, height * scale)
+    if clearance < MIN_CLEARANCE * scale:
+        raise Failed(f"the button's text is {clearance} pixels from its edge, in a button of"
+                     f" {width} x {height}")
+
+
+def check_press(case, press):
+    """The whole task with the transfer folder missing at first, Setup pressed by `press`."""
+    case.file_dialog(first=True)
+    xdotool("key", "Escape")
+    case.error_box()
+    xdotool("key", "Return")
+    button = case.window()
+    os.mkdir(case.run.transfer_folder)
+    press(case, button)
+    case.file_dialog(first=False)
+    time.sleep(0.5)  # a second task, if one ran, would have opened its dialog by now
+    dialogs = len(case.run.top_levels(DIALOG))
+    if dialogs != 1:
+        raise Failed(f"{dialogs} file dialogs on screen")
+    case.type_name("novak.txt")
+    case.expect_end()
+
+
 def main():
     program, work, xwaitmap, shots = sys.argv[1:5]
     os.makedirs(shots, exist_ok=True)
@@ -271,38 +367,52 @@ def main():
     pyatspi.setTimeout(3000, 3000)
     focus = Focus()
     failures = 0
-    for name, press in PRESSES:
-        case = Case(program, work, xwaitmap, focus)
+
+    def run(name, check, environment=None, resources=None):
+        nonlocal failures
+        if resources:
+            set_resources(resources)
+        case = Case(program, work, xwaitmap, focus, environment)
         try:
-            case.file_dialog(first=True)
-            xdotool("key", "Escape")
-            case.error_box()
-            xdotool("key", "Return")
-            button = case.window()
-            os.mkdir(case.run.transfer_folder)
-            press(case, button)
-            case.file_dialog(first=False)
-            time.sleep(0.5)  # a second task, if one ran, would have opened its dialog by now
-            dialogs = len(case.run.top_levels(DIALOG))
-            if dialogs != 1:
-                raise Failed(f"{dialogs} file dialogs on screen")
-            case.type_name("novak.txt")
-            case.expect_end()
+            check(case)
             print(f"ok - {name}")
         except Failed as failure:
             failures += 1
-            print(f"    {failure}")
-            shot = os.path.join(shots, "failed-atspi-" + name.replace(" ", "-") + ".png")
-            subprocess.run(["import", "-window", "root", shot], check=False)
-            if case.run.process.poll() is None:
-                print_backtrace(case.run.process.pid)
-            with open(case.run.stderr, encoding="utf-8", errors="replace") as stderr:
-                for line in stderr.read().splitlines()[:40]:
-                    print(f"    stderr: {line}")
-            print(f"not ok - {name} (screenshot: {shot})")
+            report(case, name, failure, shots)
         finally:
             case.run.stop()
+            if resources:
+                set_resources(None)
+
+    for name, press in PRESSES:
+        run(name, lambda case, press=press: check_press(case, press))
+    for name, environment, resources, scale, suffix in SCALES:
+        run(name, lambda case, scale=scale, suffix=suffix: check_scaled(case, scale, shots, suffix),
+            environment, resources)
     return 1 if failures else 0
+
+
+def set_resources(resources):
+    """The display's X resources (what xrdb sets), or none."""
+    if resources:
+        subprocess.run(["xprop", "-root", "-format", "RESOURCE_MANAGER", "8s", "-set",
+                        "RESOURCE_MANAGER", resources], check=True)
+    else:
+        subprocess.run(["xprop", "-root", "-remove", "RESOURCE_MANAGER"], check=True)
+
+
+def report(case, name, failure, shots):
+    """A failed case: why, a screenshot, where the program is stuck if it still runs, and what
+    it said."""
+    print(f"    {failure}")
+    shot = os.path.join(shots, "failed-atspi-" + name.replace(" ", "-") + ".png")
+    subprocess.run(["import", "-window", "root", shot], check=False)
+    if case.run.process.poll() is None:
+        print_backtrace(case.run.process.pid)
+    with open(case.run.stderr, encoding="utf-8", errors="replace") as stderr:
+        for line in stderr.read().splitlines()[:40]:
+            print(f"    stderr: {line}")
+    print(f"not ok - {name} (screenshot: {shot})")
 
 
 def print_backtrace(pid):

@@ -5,8 +5,9 @@
 #
 #   atspi_test.sh <build dir> [--program <file>]
 #
-# Screenshots of failing cases go to <build dir>/screenshots.
-# Needs the Debian packages at-spi2-core, python3-pyatspi and dbus (dbus-run-session).
+# Screenshots (of the window and the error box on scaled displays, and of failing cases) go to
+# <build dir>/screenshots.
+# Needs the Debian packages at-spi2-core, python3-pyatspi and dbus-daemon (dbus-run-session).
 set -uo pipefail
 
 usage="usage: atspi_test.sh <build dir> [--program <file>]"
@@ -19,7 +20,7 @@ mkdir -p "$work"
 
 for tool in dbus-run-session /usr/libexec/at-spi-bus-launcher; do
     command -v "$tool" >/dev/null ||
-        { echo "not ok - $tool is missing (apt-get install dbus at-spi2-core)"; exit 1; }
+        { echo "not ok - $tool is missing (apt-get install dbus-daemon at-spi2-core)"; exit 1; }
 done
 /usr/bin/python3 -c "import pyatspi" 2>/dev/null ||
     { echo "not ok - pyatspi is missing (apt-get install python3-pyatspi)"; exit 1; }

@@ -65,11 +65,13 @@ expect_transfer() {
 }
 
 # Starts a virtual X display of 1920 x 1080 and exports DISPLAY; its process goes to $xvfb.
-# Only the socket file in /tmp/.X11-unix, no abstract socket (see gui_test.sh). $1: the file
-# that receives the display's number.
+# Only the socket file in /tmp/.X11-unix, no abstract socket (see gui_test.sh). It keeps what
+# is set on it (X resources) when its last client leaves, instead of starting afresh. $1: the
+# file that receives the display's number.
 start_xvfb() {
     rm -f "$1"  # a number left by an earlier run would name another display
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -nolisten local 3>"$1" 2>/dev/null &
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -nolisten local -noreset \
+        3>"$1" 2>/dev/null &
     xvfb=$!
     for _ in $(seq 50); do [ -s "$1" ] && break; sleep 0.1; done
     DISPLAY=":$(cat "$1")"
