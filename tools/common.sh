@@ -9,8 +9,10 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PACKAGES_BUILD="cmake ninja-build g++ pkg-config libgtk-3-dev libbenchmark-dev"
 PACKAGES_TEST="libgtest-dev clang libclang-rt-14-dev"
 PACKAGES_WINDOWS="g++-mingw-w64-x86-64-posix googletest wine wine64 fonts-wine icoutils"
-# gdb: a backtrace of a program that does not end, in the end-to-end tests.
+# gdb: a backtrace of a program that does not end, in the end-to-end tests. The accessibility
+# cases: a D-Bus session (dbus-daemon), the AT-SPI bus and registry, and pyatspi.
 PACKAGES_GUI="xvfb xdotool x11-utils imagemagick libx11-dev openbox sway wtype grim gdb"
+PACKAGES_GUI="$PACKAGES_GUI dbus-daemon at-spi2-core python3-pyatspi"
 
 say() { printf '\n== %s\n' "$*"; }
 

@@ -30,6 +30,10 @@ struct NativeWindow {
     GtkWidget* window = nullptr;
     WindowEvents* events = nullptr;
     std::map<GtkWidget*, int> buttons;
+    WindowId id = 0;
+    guint pendingClick = 0;  // the idle source that delivers a click, 0 when none waits
+    int clickedId = 0;
+    bool clickRunning = false;
 };
 
 std::map<WindowId, std::unique_ptr<NativeWindow>>& windows() {
@@ -37,9 +41,41 @@ std::map<WindowId, std::unique_ptr<NativeWindow>>& windows() {
     return all;
 }
 
+NativeWindow* findWindow(WindowId id) {
+    const auto it = windows().find(id);
+    return it == windows().end() ? nullptr : it->second.get();
+}
+
+void dropPendingClick(NativeWindow& window) {
+    if (window.pendingClick != 0) g_source_remove(window.pendingClick);
+    window.pendingClick = 0;
+}
+
+gboolean deliverClick(gpointer data) {
+    const auto id = reinterpret_cast<WindowId>(data);
+    NativeWindow* window = findWindow(id);
+    if (window == nullptr) return G_SOURCE_REMOVE;
+    window->pendingClick = 0;
+    window->clickRunning = true;
+    deliverGuarded([&] { window->events->buttonClicked(window->clickedId); });
+    // The handler may have ended with the window gone.
+    if (NativeWindow* still = findWindow(id)) still->clickRunning = false;
+    return G_SOURCE_REMOVE;
+}
+
+// A click is handed on from the main loop, not run inside the signal: the signal may come
+// from the accessibility bridge in the middle of the D-Bus call that delivered a screen
+// reader's "click", and a modal loop of the handler nested there freezes the program at the
+// next key press (the bridge's D-Bus connection cannot dispatch again inside its own
+// dispatch). A click while one waits or runs is dropped, as the modal dialog of the running
+// handler drops the second click of a double click: the handler never runs twice at once.
 void onClicked(GtkWidget* button, gpointer data) {
     auto* window = static_cast<NativeWindow*>(data);
-    deliverGuarded([&] { window->events->buttonClicked(window->buttons.at(button)); });
+    if (window->pendingClick != 0 || window->clickRunning) return;
+    const auto it = window->buttons.find(button);
+    if (it == window->buttons.end()) return;
+    window->clickedId = it->second;
+    window->pendingClick = g_idle_add(deliverClick, reinterpret_cast<gpointer>(window->id));
 }
 
 gboolean onDelete(GtkWidget*, GdkEvent*, gpointer data) {
@@ -54,6 +90,7 @@ gboolean onDelete(GtkWidget*, GdkEvent*, gpointer data) {
 gboolean onDestroyedOutside(GtkWidget*, GdkEvent*, gpointer data) {
     auto* window = static_cast<NativeWindow*>(data);
     window->window = nullptr;
+    dropPendingClick(*window);  // a click on a window that is gone
     deliverGuarded([&] { window->events->closeRequested(); });
     return TRUE;
 }
@@ -114,10 +151,14 @@ void initialize() {
         std::exit(1);
     }
     if (GdkPixbuf* picture = icon()) gtk_window_set_default_icon(picture);
-    // The default theme makes a button at least 34 pixels high; ours are exactly as laid out.
+    // The default theme makes a button at least 34 pixels high; ours are as laid out. Their
+    // padding is a part of the text's size, so that with a larger text (Xft.dpi above 96) a
+    // button grows around its text instead of the text filling it to the border; at 96 dpi it
+    // fits inside the layout's size and changes nothing.
     GtkCssProvider* css = gtk_css_provider_new();
     gtk_css_provider_load_from_data(
-        css, "button.project1-button { min-height: 0; min-width: 0; padding: 0; }", -1, nullptr);
+        css, "button.project1-button { min-height: 0; min-width: 0; padding: 0.2em 0.4em; }", -1,
+        nullptr);
     gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     g_object_unref(css);
@@ -160,6 +201,7 @@ WindowId createWindow(const WindowLayout& layout, WindowEvents& events) {
     gtk_widget_show_all(fixed);
 
     const auto id = reinterpret_cast<WindowId>(window);
+    native->id = id;
     windows()[id] = std::move(native);
     return id;
 }
@@ -167,6 +209,7 @@ WindowId createWindow(const WindowLayout& layout, WindowEvents& events) {
 void destroyWindow(WindowId window) {
     const auto it = windows().find(window);
     if (it == windows().end()) return;
+    dropPendingClick(*it->second);
     if (GtkWidget* widget = it->second->window) gtk_widget_destroy(widget);
     windows().erase(it);
 }
@@ -265,6 +308,9 @@ bool showErrorBox(const std::string& caption, const std::string& text,
                            nullptr);
     gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
     gtk_window_set_title(GTK_WINDOW(box), caption.c_str());
+    // GTK names a message dialog after its type ("Error"), and a screen reader announces the
+    // box by that name; it is known by its title.
+    atk_object_set_name(gtk_widget_get_accessible(box), caption.c_str());
     // GTK 3.24 shows no icon in a message dialog unless it is given one.
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     gtk_message_dialog_set_image(

@@ -63,3 +63,25 @@ expect_transfer() {
         fail "transfer file differs from $1: $(od -c "$transfer" | head -3)"
     fi
 }
+
+# Starts a virtual X display of 1920 x 1080 and exports DISPLAY; its process goes to $xvfb.
+# Only the socket file in /tmp/.X11-unix, no abstract socket (see gui_test.sh). It keeps what
+# is set on it (X resources) when its last client leaves, instead of starting afresh. $1: the
+# file that receives the display's number.
+start_xvfb() {
+    rm -f "$1"  # a number left by an earlier run would name another display
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -nolisten local -noreset \
+        3>"$1" 2>/dev/null &
+    xvfb=$!
+    for _ in $(seq 50); do [ -s "$1" ] && break; sleep 0.1; done
+    DISPLAY=":$(cat "$1")"
+    export DISPLAY
+}
+
+# Builds the map waiter ($1, from xwaitmap.c beside this file) when it is missing or older.
+build_xwaitmap() {
+    local source
+    source="$(dirname "${BASH_SOURCE[0]}")/xwaitmap.c"
+    [ -x "$1" ] && [ ! "$source" -nt "$1" ] && return 0
+    cc -O2 -o "$1" "$source" -lX11
+}

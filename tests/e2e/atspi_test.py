@@ -1,0 +1,430 @@
+#!/usr/bin/python3
+"""End-to-end cases of the Linux program as a screen reader sees and drives it, over AT-SPI.
+
+    atspi_test.py <program> <work folder> <xwaitmap> <screenshots folder>
+
+Runs inside a D-Bus session on an X display (atspi_test.sh provides both), with the
+accessibility bus and an event listener registered, as a screen reader has them. Each case
+starts the program on a fresh demo C: drive whose transfer folder is missing, reads the
+accessible tree at each stage (the file dialog, the error box, the window), answers the dialog
+with Esc and the box with Return, creates the transfer folder, presses Setup one way or
+another, types a record's name in the dialog and checks the converted record and the exit
+code. A program that stops answering fails its case with a backtrace, not a test timeout.
+
+The last cases look at the window and the error box on scaled displays (GDK_SCALE=2, and text
+at Xft.dpi 144): screenshots linux-window-*.png and linux-error-box-*.png, the window's size
+and place, and the button's text clear of the button's border.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+import pyatspi
+from gi.repository import Gio, GLib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SAMPLES = os.path.join(HERE, "..", "..", "samples", "ZDatabase")
+EXPECTED = os.path.join(HERE, "expected")
+DIALOG = "Open existing file"
+BOX_TEXT = ("Invalid filename.\n\nPress OK to ignore and risk data corruption.\n"
+            "Press Cancel to kill the program.")
+
+
+class Failed(Exception):
+    pass
+
+
+def pump():
+    """Handles what the accessibility bus has sent us: the events a screen reader listens to."""
+    context = GLib.MainContext.default()
+    while context.pending():
+        context.iteration(False)
+
+
+def poll(what, probe, seconds=30):
+    """The first true result of probe(), tried every 0.1 s. A probe that raises (the program not
+    answering on the accessibility bus, or a window going away under it) has not succeeded yet."""
+    end = time.monotonic() + seconds
+    while True:
+        pump()
+        try:
+            result = probe()
+        except Exception:  # pylint: disable=broad-except
+            result = None
+        if result:
+            return result
+        if time.monotonic() > end:
+            raise Failed(what)
+        time.sleep(0.1)
+
+
+def descendants(accessible):
+    yield accessible
+    for child in accessible:
+        if child is not None:
+            yield from descendants(child)
+
+
+def has_state(accessible, state):
+    return accessible.getState().contains(state)
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *args], check=True)
+
+
+class Focus:
+    """The accessible that last gained the focus, as the registered listener heard it."""
+
+    def __init__(self):
+        self.role = None
+        pyatspi.Registry.registerEventListener(self.on_focus, "object:state-changed:focused")
+
+    def on_focus(self, event):
+        try:
+            if event.detail1:
+                self.role = event.source.getRole()
+        except GLib.Error:
+            pass  # a program that does not answer: the wait for the focus fails
+
+
+class Program:
+    """One run of the program on a fresh demo C: drive whose transfer folder is missing."""
+
+    def __init__(self, program, work, environment=None):
+        self.work = work
+        home = os.path.join(work, "home")
+        shutil.rmtree(home, ignore_errors=True)
+        self.drive_c = os.path.join(home, ".wine", "drive_c")
+        shutil.copytree(SAMPLES, os.path.join(self.drive_c, "Zorvanith", "ZDatabase"))
+        self.transfer_folder = os.path.join(self.drive_c, "WooFqDaz9")
+        env = dict(os.environ, HOME=home, GSETTINGS_BACKEND="memory",
+                   ASAN_OPTIONS="detect_leaks=0")
+        env.pop("NO_AT_BRIDGE", None)  # the point of these cases: GTK's accessibility bridge
+        env.pop("WINEPREFIX", None)
+        env.update(environment or {})
+        self.stderr = os.path.join(work, "stderr")
+        with open(self.stderr, "wb") as stderr:
+            self.process = subprocess.Popen([program], env=env, stderr=stderr)
+
+    def application(self):
+        desktop = pyatspi.Registry.getDesktop(0)
+        for app in desktop:
+            if app is not None and app.get_process_id() == self.process.pid:
+                return app
+        return None
+
+    def top_levels(self, name, role=None):
+        """The program's windows on screen with this accessible name (and role)."""
+        return [w for w in self.application()
+                if w is not None and w.name == name and (role is None or w.getRole() == role)
+                and has_state(w, pyatspi.STATE_SHOWING)]
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+
+class Case:
+    def __init__(self, program, work, xwaitmap, focus, environment=None):
+        self.run = Program(program, work, environment)
+        self.xwaitmap = xwaitmap
+        self.focus = focus
+        self.x_window = None  # the X window last activated
+
+    def activate(self, title):
+        """Waits for the X window of this title and gives it the keyboard, as a window manager
+        gives a new window the focus."""
+        try:
+            line = subprocess.run([self.xwaitmap, "-t", "30000", title], check=True,
+                                  capture_output=True, text=True).stdout
+        except subprocess.CalledProcessError as error:
+            raise Failed(f'no window "{title}"') from error
+        self.x_window = line.split()[0]
+        xdotool("windowfocus", "--sync", self.x_window)
+
+    def file_dialog(self, first):
+        """The dialog, by its title: alone on screen the first time, over the window later."""
+        self.activate(DIALOG)
+        poll(f'no accessible "{DIALOG}"', lambda: self.run.top_levels(DIALOG))
+        if first and self.run.top_levels("Setup"):
+            raise Failed("the window is on screen under the first dialog")
+
+    def error_box(self):
+        """The box: an alert named after its title, whose text is the message and the two lines
+        that say what OK and Cancel do; the window is not on screen yet."""
+        self.activate("project1")
+        box = poll("no alert", lambda: [w for w in self.run.application()
+                                        if w is not None and w.getRole() == pyatspi.ROLE_ALERT
+                                        and has_state(w, pyatspi.STATE_SHOWING)])[0]
+        if box.name != "project1":
+            raise Failed(f'the box is named "{box.name}", not "project1"')
+        texts = [a.name for a in descendants(box) if a.getRole() == pyatspi.ROLE_LABEL]
+        if BOX_TEXT not in texts:
+            raise Failed(f"the box reads {texts!r}")
+        if self.run.top_levels("Setup"):
+            raise Failed("the window is on screen under the error box")
+
+    def window(self):
+        """The window: a frame "Setup" whose push button "Setup" has the focus."""
+        self.activate("Setup")
+
+        def focused_button():
+            frame = self.run.top_levels("Setup", pyatspi.ROLE_FRAME)[0]
+            return [a for a in descendants(frame)
+                    if a.getRole() == pyatspi.ROLE_PUSH_BUTTON and a.name == "Setup"
+                    and has_state(a, pyatspi.STATE_FOCUSED)]
+
+        return poll('no frame "Setup" with a focused push button "Setup"', focused_button)[0]
+
+    def type_name(self, name):
+        """Types a name into the dialog's location box, as gui_test.sh does."""
+        self.focus.role = None
+        xdotool("key", "ctrl+l")
+        poll("the location box did not take the focus",
+             lambda: self.focus.role == pyatspi.ROLE_TEXT, 10)
+        xdotool("type", "--delay", "30", name)
+        xdotool("key", "Return")
+
+    def expect_end(self):
+        try:
+            self.run.process.wait(30)
+        except subprocess.TimeoutExpired as error:
+            raise Failed("the program did not end") from error
+        if self.run.process.returncode != 0:
+            raise Failed(f"exit code {self.run.process.returncode}, expected 0")
+        transfer = os.path.join(self.run.transfer_folder, "DatZData.txt")
+        if not os.path.exists(transfer):
+            raise Failed("no transfer file")
+        with open(transfer, "rb") as got, open(os.path.join(EXPECTED, "novak.txt"), "rb") as wanted:
+            if got.read() != wanted.read():
+                raise Failed("the transfer file is not the converted novak.txt")
+
+
+def x_geometry(window):
+    """Where an X window is and its size, in the display's pixels: without a window manager,
+    a GTK window's X window is its client area."""
+    info = subprocess.run(["xwininfo", "-id", window], check=True, capture_output=True,
+                          text=True).stdout
+    fields = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
+    return tuple(int(fields[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y",
+                                          "Width", "Height"))
+
+
+def screenshot(window, path):
+    """The window once it has painted."""
+    time.sleep(0.5)
+    x, y, width, height = x_geometry(window)
+    subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}",
+                    "+repage", path], check=True)
+
+
+def text_clearance(shot, left, top, width, height):
+    """How far the ink of a button's text keeps from the button's edges, in a screenshot of
+    its window: the least of the four gaps between the text's dark pixels and the rectangle."""
+    info = subprocess.run(["convert", shot, "-crop", f"{width}x{height}+{left}+{top}",
+                           "+repage", "-colorspace", "gray", "-threshold", "50%", "-negate",
+                           "-trim", "info:-"], check=True, capture_output=True,
+                          text=True).stdout.split()
+    ink_width, ink_height = (int(n) for n in info[2].split("x"))
+    x, y = (int(n) for n in info[3].split("+")[1:3])
+    return min(x, y, width - x - ink_width, height - y - ink_height)
+
+
+# --- Ways to press Setup --------------------------------------------------------------------
+
+def click_action(button):
+    action = button.queryAction()
+    names = [action.getName(i) for i in range(action.nActions)]
+    if "click" not in names:
+        raise Failed(f"the button's actions are {names}")
+    return names.index("click")
+
+
+def press_by_action(case, button):
+    """The "click" action, as a screen reader sends it from its own command or a braille
+    display."""
+    del case
+    button.queryAction().doAction(click_action(button))
+
+
+def press_by_action_twice(case, button):
+    """Two "click" actions sent at once, the second before the first is answered."""
+    del case
+    session = Gio.bus_get_sync(Gio.BusType.SESSION)
+    address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress",
+                                None, GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, -1,
+                                None).unpack()[0]
+    bus = Gio.DBusConnection.new_for_address_sync(
+        address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
+        | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+    replies = []
+
+    def answered(connection, result, _):
+        try:
+            replies.append(connection.call_finish(result))
+        except GLib.Error as error:
+            replies.append(error)
+
+    index = click_action(button)
+    for _ in range(2):
+        bus.call(button.app.bus_name, button.path, "org.a11y.atspi.Action", "DoAction",
+                 GLib.Variant("(i)", (index,)), GLib.VariantType("(b)"), Gio.DBusCallFlags.NONE,
+                 10000, None, answered, None)
+    poll("no answer to the two clicks", lambda: len(replies) == 2, 15)
+    if any(isinstance(reply, GLib.Error) for reply in replies):
+        raise Failed(f"the clicks were answered {replies}")
+
+
+def press_by_double_click(case, button):
+    """A double click of the mouse."""
+    del case
+    x, y, width, height = button.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    xdotool("mousemove", str(x + width // 2), str(y + height // 2),
+            "click", "--repeat", "2", "--delay", "1", "1")
+
+
+def press_by_return(case, button):
+    """Return, with the focus on the button."""
+    del case, button
+    xdotool("key", "Return")
+
+
+PRESSES = [
+    ("Setup pressed through AT-SPI", press_by_action),
+    ("two AT-SPI clicks at once run the task once", press_by_action_twice),
+    ("a double click on Setup runs the task once", press_by_double_click),
+    ("Return on Setup", press_by_return),
+]
+
+
+# --- Scaled displays -------------------------------------------------------------------------
+
+# GTK scales by itself: the whole window by GDK_SCALE, the text by Xft.dpi (read from the
+# display's resources when no settings daemon runs, as here). Name, environment, X resources,
+# display pixels per GTK pixel, and the screenshots' suffix.
+SCALES = [
+    ("the window and the box at GDK_SCALE=2", {"GDK_SCALE": "2"}, None, 2, "scale2"),
+    ("the window and the box with Xft.dpi 144", {}, "Xft.dpi:\t144\n", 1, "144dpi"),
+]
+
+# The button's text keeps this far from its edges, in GTK's pixels: the 1-pixel border and
+# some room. The text at 96 dpi keeps 5.
+MIN_CLEARANCE = 3
+
+
+def check_scaled(case, scale, shots, suffix):
+    """The screenshots of the box and the window; the window's client area is its layout's
+    400 x 197 times the scale, centred on the 1920 x 1080 screen, and the button's text keeps
+    clear of its border."""
+    case.file_dialog(first=True)
+    xdotool("key", "Escape")
+    case.error_box()
+    screenshot(case.x_window, os.path.join(shots, f"linux-error-box-{suffix}.png"))
+    xdotool("key", "Return")
+    button = case.window()
+    shot = os.path.join(shots, f"linux-window-{suffix}.png")
+    screenshot(case.x_window, shot)
+    x, y, width, height = x_geometry(case.x_window)
+    if (width, height) != (400 * scale, 197 * scale):
+        raise Failed(f"client area {width} x {height}, expected {400 * scale} x {197 * scale}")
+    # GTK centres in its own pixels: a display pixel off at most.
+    if abs(x - (1920 - width) // 2) > scale - 1 or abs(y - (1080 - height) // 2) > scale - 1:
+        raise Failed(f"window at {x}, {y}, not centred")
+    # The button's place in its window, in GTK's pixels.
+    left, top, width, height = button.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+    clearance = text_clearance(shot, left * scale, top * scale, width * scale, height * scale)
+    if clearance < MIN_CLEARANCE * scale:
+        raise Failed(f"the button's text is {clearance} pixels from its edge, in a button of"
+                     f" {width} x {height}")
+
+
+def check_press(case, press):
+    """The whole task with the transfer folder missing at first, Setup pressed by `press`."""
+    case.file_dialog(first=True)
+    xdotool("key", "Escape")
+    case.error_box()
+    xdotool("key", "Return")
+    button = case.window()
+    os.mkdir(case.run.transfer_folder)
+    press(case, button)
+    case.file_dialog(first=False)
+    time.sleep(0.5)  # a second task, if one ran, would have opened its dialog by now
+    dialogs = len(case.run.top_levels(DIALOG))
+    if dialogs != 1:
+        raise Failed(f"{dialogs} file dialogs on screen")
+    case.type_name("novak.txt")
+    case.expect_end()
+
+
+def main():
+    program, work, xwaitmap, shots = sys.argv[1:5]
+    os.makedirs(shots, exist_ok=True)
+    # Calls to a program that does not answer give up soon, so that a freeze fails its case.
+    pyatspi.setTimeout(3000, 3000)
+    focus = Focus()
+    failures = 0
+
+    def run(name, check, environment=None, resources=None):
+        nonlocal failures
+        if resources:
+            set_resources(resources)
+        case = Case(program, work, xwaitmap, focus, environment)
+        try:
+            check(case)
+            print(f"ok - {name}")
+        except Failed as failure:
+            failures += 1
+            report(case, name, failure, shots)
+        finally:
+            case.run.stop()
+            if resources:
+                set_resources(None)
+
+    for name, press in PRESSES:
+        run(name, lambda case, press=press: check_press(case, press))
+    for name, environment, resources, scale, suffix in SCALES:
+        run(name, lambda case, scale=scale, suffix=suffix: check_scaled(case, scale, shots, suffix),
+            environment, resources)
+    return 1 if failures else 0
+
+
+def set_resources(resources):
+    """The display's X resources (what xrdb sets), or none."""
+    if resources:
+        subprocess.run(["xprop", "-root", "-format", "RESOURCE_MANAGER", "8s", "-set",
+                        "RESOURCE_MANAGER", resources], check=True)
+    else:
+        subprocess.run(["xprop", "-root", "-remove", "RESOURCE_MANAGER"], check=True)
+
+
+def report(case, name, failure, shots):
+    """A failed case: why, a screenshot, where the program is stuck if it still runs, and what
+    it said."""
+    print(f"    {failure}")
+    shot = os.path.join(shots, "failed-atspi-" + name.replace(" ", "-") + ".png")
+    subprocess.run(["import", "-window", "root", shot], check=False)
+    if case.run.process.poll() is None:
+        print_backtrace(case.run.process.pid)
+    with open(case.run.stderr, encoding="utf-8", errors="replace") as stderr:
+        for line in stderr.read().splitlines()[:40]:
+            print(f"    stderr: {line}")
+    print(f"not ok - {name} (screenshot: {shot})")
+
+
+def print_backtrace(pid):
+    """Where the program's main thread is stuck, when gdb is at hand."""
+    if shutil.which("gdb") is None:
+        return
+    result = subprocess.run(["gdb", "-p", str(pid), "-batch", "-ex", "bt"], check=False,
+                            capture_output=True, text=True, timeout=120)
+    frames = [line for line in result.stdout.splitlines() if line.startswith("#")]
+    for line in frames[:50]:
+        print(f"      {line}")
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# End-to-end tests of the Linux program through the accessibility bus, as a screen reader
+# drives it: a virtual X display, a D-Bus session of its own with the AT-SPI bus, and the cases
+# of atspi_test.py (run by the system's python3, which has pyatspi).
+#
+#   atspi_test.sh <build dir> [--program <file>]
+#
+# Screenshots (of the window and the error box on scaled displays, and of failing cases) go to
+# <build dir>/screenshots.
+# Needs the Debian packages at-spi2-core, python3-pyatspi and dbus-daemon (dbus-run-session).
+set -uo pipefail
+
+usage="usage: atspi_test.sh <build dir> [--program <file>]"
+build=$(cd "${1:?$usage}" && pwd)
+program_file=$build/src/project1/project1
+[ "${2:-}" = --program ] && program_file=$(realpath "${3:?$usage}")
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+work="$build/e2e-atspi"
+mkdir -p "$work"
+
+for tool in dbus-run-session /usr/libexec/at-spi-bus-launcher; do
+    command -v "$tool" >/dev/null ||
+        { echo "not ok - $tool is missing (apt-get install dbus-daemon at-spi2-core)"; exit 1; }
+done
+/usr/bin/python3 -c "import pyatspi" 2>/dev/null ||
+    { echo "not ok - pyatspi is missing (apt-get install python3-pyatspi)"; exit 1; }
+
+source "$here/common.sh"
+start_xvfb "$work/display"
+trap 'kill "$xvfb" 2>/dev/null' EXIT
+build_xwaitmap "$build/xwaitmap" || exit 1
+
+# The session's bus starts the accessibility bus (at-spi-bus-launcher) when it is first asked
+# for it, and takes it down when the session ends.
+dbus-run-session -- /usr/bin/python3 "$here/atspi_test.py" "$program_file" "$work" \
+    "$build/xwaitmap" "$build/screenshots" 2>&1 |
+    grep -v -e '^dbus-daemon\[' -e '^SpiRegistry daemon is running'
+exit "${PIPESTATUS[0]}"
