@@ -28,6 +28,9 @@ struct NativeWindow {
     HWND hwnd = nullptr;
     WindowEvents* events = nullptr;
     HWND firstButton = nullptr;
+    // The control that had the focus last, which gets it back when the window is activated,
+    // as a dialog's does.
+    HWND focus = nullptr;
 };
 
 std::map<WindowId, std::unique_ptr<NativeWindow>>& windows() {
@@ -36,6 +39,19 @@ std::map<WindowId, std::unique_ptr<NativeWindow>>& windows() {
 }
 
 HINSTANCE instance() { return ::GetModuleHandleW(nullptr); }
+
+void rememberFocus(NativeWindow& window) {
+    const HWND focus = ::GetFocus();
+    if (focus != nullptr && ::IsChild(window.hwnd, focus)) window.focus = focus;
+}
+
+void restoreFocus(const NativeWindow& window) {
+    HWND target = window.focus;
+    if (target == nullptr || !::IsChild(window.hwnd, target) || !::IsWindowEnabled(target)) {
+        target = window.firstButton;
+    }
+    if (target != nullptr) ::SetFocus(target);
+}
 
 LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
@@ -50,10 +66,37 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
                 if (HIWORD(wParam) == BN_CLICKED && lParam != 0 &&
                     LOWORD(wParam) >= kFirstButtonId) {
                     const int id = LOWORD(wParam) - kFirstButtonId;
+                    // Before the click opens a modal dialog or box, which takes the focus
+                    // from the disabled window.
+                    rememberFocus(*window);
                     deliverGuarded([&] { window->events->buttonClicked(id); });
                     return 0;
                 }
+                // IDOK and IDCANCEL from IsDialogMessage (Return where no button is focused,
+                // Esc) do nothing, as the window has no OK or Cancel button.
                 break;
+            case DM_GETDEFID: {
+                // IsDialogMessage asks for the default button when Return is pressed on a
+                // control that is not one. Ours are plain push buttons (none looks like the
+                // default one), so without an answer the Return would become IDOK: the
+                // focused button is the default, and Return presses it.
+                const HWND focus = ::GetFocus();
+                const int id =
+                    focus != nullptr && ::GetParent(focus) == hwnd ? ::GetDlgCtrlID(focus) : 0;
+                return id >= kFirstButtonId ? MAKELRESULT(id, DC_HASDEFID) : 0;
+            }
+            case WM_ACTIVATE:
+                // As in a dialog: the focus goes back to the control that had it last.
+                if (LOWORD(wParam) == WA_INACTIVE) {
+                    rememberFocus(*window);
+                } else if (HIWORD(wParam) == 0) {  // not minimised
+                    restoreFocus(*window);
+                    return 0;
+                }
+                break;
+            case WM_SETFOCUS:
+                restoreFocus(*window);
+                return 0;
             case WM_CLOSE:  // closing the window asks the program to end; it is destroyed then
                 deliverGuarded([&] { window->events->closeRequested(); });
                 return 0;
@@ -241,7 +284,7 @@ void showWindow(WindowId window, int left, int top) {
     ::SetWindowPos(hwnd, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     ::ShowWindow(hwnd, SW_SHOWNORMAL);
     ::SetForegroundWindow(hwnd);
-    if (it->second->firstButton != nullptr) ::SetFocus(it->second->firstButton);
+    restoreFocus(*it->second);
 }
 
 void processMessages() {
@@ -331,9 +374,15 @@ std::optional<std::string> showOpenDialog(const OpenDialogRequest& request) {
 }
 
 bool showErrorBox(const std::string& caption, const std::string& text,
-                  std::optional<WindowId> /*owner*/) {
-    return ::MessageBoxW(nullptr, widen(text).c_str(), widen(caption).c_str(),
-                         MB_OKCANCEL | MB_ICONERROR | MB_DEFBUTTON1 | MB_TASKMODAL) == IDOK;
+                  std::optional<WindowId> owner) {
+    // Owned by the window on screen: application-modal, brought forward when the disabled
+    // window is clicked, one taskbar entry. With no window on screen (the automatic run), no
+    // owner: task-modal, every window of the thread takes no input.
+    HWND ownerWindow = nullptr;
+    if (owner && windows().count(*owner)) ownerWindow = reinterpret_cast<HWND>(*owner);
+    const UINT modality = ownerWindow != nullptr ? MB_APPLMODAL : MB_TASKMODAL;
+    return ::MessageBoxW(ownerWindow, widen(text).c_str(), widen(caption).c_str(),
+                         MB_OKCANCEL | MB_ICONERROR | MB_DEFBUTTON1 | modality) == IDOK;
 }
 
 void sleep(unsigned milliseconds) { ::Sleep(milliseconds); }
