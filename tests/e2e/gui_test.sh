@@ -9,7 +9,8 @@
 #
 # Each case starts the program on a fresh demo C: drive holding the sample records, acts in
 # its file dialog, error box and window, and checks the transfer file and the exit code. Under
-# Wine also the whole task from the keyboard alone.
+# Wine also the whole task from the keyboard alone, and the window at 96, 120, 144 and 192 DPI
+# (wine_dpi_cases.sh).
 # Screenshots go to <build dir>/screenshots; a failing case leaves one named after it. When
 # every case passes, the SHA-256 of the program file goes to <build dir>/e2e-passed.sha256, so
 # that what ships can be proved to be the file that was tested.
@@ -78,6 +79,12 @@ wine)
     mode_stop() { "$build/wine-run" --stop; }
     "$build/wine-run" --init || { echo "not ok - Wine prefix"; exit 1; }
     "$build/wine-run" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    # At 100 % scale (96 DPI), whatever a run stopped halfway through the scaled cases left.
+    log_pixels() {
+        "$build/wine-run" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD \
+            /d "$1" /f >/dev/null 2>&1
+    }
+    log_pixels 96
     type_name() {  # over whatever the name box holds (a later showing holds the last name)
         xdotool key ctrl+a
         xdotool type --delay 30 "$1"
@@ -341,6 +348,8 @@ if [ "$mode" = wine ]; then
     expect_exit 0
     expect_transfer novak.txt
     end_case
+
+    source "$here/wine_dpi_cases.sh"
 fi
 
 if [ "$mode" = gtk ]; then
