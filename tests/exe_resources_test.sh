@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Reads the built project1.exe as a file: its resources (the icon group MAINICON with its six
-# images, the manifest, the form resource TFORM1, no version resource) and the DLLs it
-# imports (only ones that ship with Windows: no C++ runtime beside it).
+# images, the manifest and its entries, the form resource TFORM1, no version resource) and
+# what it imports (only DLLs that ship with Windows, no C++ runtime beside it, and nothing that
+# Windows 7 lacks).
 #   exe_resources_test.sh <project1.exe> <source dir>
 set -uo pipefail
 exe=$1
@@ -40,11 +41,34 @@ check "manifest: common controls 6.0.0.0" grep -q \
 check "manifest: asInvoker, no UI access" grep -q \
     '<requestedExecutionLevel level="asInvoker" uiAccess="false"/>' "$work/manifest"
 
+# Per-monitor DPI aware (the window scales itself; Windows stretches nothing), and written for
+# Windows 7, 8, 8.1 and 10/11, so that none runs it in a compatibility mode.
+check "manifest: dpiAware true/pm" grep -q \
+    '<dpiAware xmlns="http://schemas.microsoft.com/SMI/2005/WindowsSettings">true/pm</dpiAware>' \
+    "$work/manifest"
+check "manifest: dpiAwareness PerMonitorV2, PerMonitor" grep -q \
+    '<dpiAwareness xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">PerMonitorV2, PerMonitor</dpiAwareness>' \
+    "$work/manifest"
+check "manifest: the compatibility section" grep -q \
+    '<compatibility xmlns="urn:schemas-microsoft-com:compatibility.v1">' "$work/manifest"
+for os in "7 35138b9a-5d96-4fbd-8e2d-a2440225f93a" "8 4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38" \
+    "8.1 1f676c76-80e1-4239-95bb-83d0f6d0da78" "10/11 8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"; do
+    check "manifest: supported on Windows ${os%% *}" grep -q "<supportedOS Id=\"{${os#* }}\"/>" \
+        "$work/manifest"
+done
+check "manifest: well-formed XML" xmllint --noout "$work/manifest"
+
 wrestool -x --raw --type=10 --name=TFORM1 "$exe" >"$work/form"
 check "TFORM1 is the form resource" cmp -s "$work/form" "$src/src/project1/unit1.form"
 
-x86_64-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ {print tolower($3)}' | sort >"$work/dlls"
+x86_64-w64-mingw32-objdump -p "$exe" >"$work/headers"
+awk '/DLL Name:/ {print tolower($3)}' "$work/headers" | sort >"$work/dlls"
 check "imports only system DLLs" bash -c "! grep -v -x -E \
     'kernel32.dll|user32.dll|gdi32.dll|comctl32.dll|ole32.dll|oleaut32.dll|shell32.dll|msvcrt.dll|advapi32.dll' \
     '$work/dlls'"
-[ "$failures" -eq 0 ] || { cat "$work/dlls" "$work/list"; exit 1; }
+# The exe starts on Windows 7: the DPI functions of 8.1 and 10 (GetDpiForWindow,
+# SystemParametersInfoForDpi, …; Windows 7's own are spelt DPI) are looked up at run time,
+# never imported.
+check "imports no DPI function newer than Windows 7" bash -c "! grep -E \
+    '^[[:space:]]+[0-9a-f]+[[:space:]]+[0-9]+[[:space:]]+[A-Za-z]*Dpi' '$work/headers'"
+[ "$failures" -eq 0 ] || { cat "$work/dlls" "$work/list" "$work/manifest"; exit 1; }

@@ -8,7 +8,8 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # from its sources.
 PACKAGES_BUILD="cmake ninja-build g++ pkg-config libgtk-3-dev libbenchmark-dev"
 PACKAGES_TEST="libgtest-dev clang libclang-rt-14-dev"
-PACKAGES_WINDOWS="g++-mingw-w64-x86-64-posix googletest wine wine64 fonts-wine icoutils"
+# libxml2-utils: xmllint, which checks the manifest in the program file.
+PACKAGES_WINDOWS="g++-mingw-w64-x86-64-posix googletest wine wine64 fonts-wine icoutils libxml2-utils"
 # gdb: a backtrace of a program that does not end, in the end-to-end tests. The accessibility
 # cases: a D-Bus session (dbus-daemon), the AT-SPI bus and registry, and pyatspi.
 PACKAGES_GUI="xvfb xdotool x11-utils imagemagick libx11-dev openbox sway wtype grim gdb"

@@ -24,10 +24,137 @@ using paths::widen;
 constexpr wchar_t kWindowClass[] = L"project1.Form";
 constexpr int kFirstButtonId = 100;  // control ids of the buttons: 100 + their id
 
+// --- Scaling -------------------------------------------------------------------------------
+// The layout is designed at 96 DPI. The manifest declares the process per-monitor DPI aware,
+// so Windows stretches nothing: the window scales its layout to its monitor's DPI itself.
+// The exe must start on Windows 7, so what came later is looked up at run time.
+
+template <class F>
+F lookUp(HMODULE module, const char* name) {
+    if (module == nullptr) return nullptr;
+    // Through void (*)(), the function type that converts to any other without a warning.
+    return reinterpret_cast<F>(reinterpret_cast<void (*)()>(::GetProcAddress(module, name)));
+}
+
+struct NewerApi {
+    // Windows 10 1607.
+    UINT(WINAPI* getDpiForWindow)(HWND) = nullptr;
+    BOOL(WINAPI* systemParametersInfoForDpi)(UINT, UINT, PVOID, UINT, UINT) = nullptr;
+    BOOL(WINAPI* adjustWindowRectExForDpi)(LPRECT, DWORD, BOOL, DWORD, UINT) = nullptr;
+    BOOL(WINAPI* enableNonClientDpiScaling)(HWND) = nullptr;
+    // Windows 8.1, shcore.dll: a monitor's DPI where there is no GetDpiForWindow.
+    HRESULT(WINAPI* getDpiForMonitor)(HMONITOR, int, UINT*, UINT*) = nullptr;
+};
+
+const NewerApi& newerApi() {
+    static const NewerApi api = [] {
+        NewerApi found;
+        const HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
+        found.getDpiForWindow = lookUp<decltype(found.getDpiForWindow)>(user32, "GetDpiForWindow");
+        found.systemParametersInfoForDpi = lookUp<decltype(found.systemParametersInfoForDpi)>(
+            user32, "SystemParametersInfoForDpi");
+        found.adjustWindowRectExForDpi =
+            lookUp<decltype(found.adjustWindowRectExForDpi)>(user32, "AdjustWindowRectExForDpi");
+        found.enableNonClientDpiScaling =
+            lookUp<decltype(found.enableNonClientDpiScaling)>(user32, "EnableNonClientDpiScaling");
+        if (found.getDpiForWindow == nullptr) {
+            // From System32 only; a Windows 7 without that flag (KB2533623) has no shcore.dll.
+            const HMODULE shcore =
+                ::LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+            found.getDpiForMonitor =
+                lookUp<decltype(found.getDpiForMonitor)>(shcore, "GetDpiForMonitor");
+        }
+        return found;
+    }();
+    return api;
+}
+
+// The DPI of the screen as this process sees it: the system DPI (the primary monitor's when
+// the user signed in). SystemParametersInfoW gives its metrics at this DPI.
+UINT systemDpi() {
+    const HDC screen = ::GetDC(nullptr);
+    const int dpi = screen != nullptr ? ::GetDeviceCaps(screen, LOGPIXELSY) : 0;
+    if (screen != nullptr) ::ReleaseDC(nullptr, screen);
+    return dpi > 0 ? static_cast<UINT>(dpi) : USER_DEFAULT_SCREEN_DPI;
+}
+
+// The DPI of the monitor the window is on.
+UINT windowDpi(HWND hwnd) {
+    const NewerApi& api = newerApi();
+    if (api.getDpiForWindow != nullptr) {
+        if (const UINT dpi = api.getDpiForWindow(hwnd); dpi != 0) return dpi;
+    }
+    if (api.getDpiForMonitor != nullptr) {
+        UINT x = 0, y = 0;
+        constexpr int kEffectiveDpi = 0;  // MDT_EFFECTIVE_DPI
+        if (SUCCEEDED(api.getDpiForMonitor(::MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST),
+                                           kEffectiveDpi, &x, &y)) &&
+            y != 0) {
+            return y;
+        }
+    }
+    return systemDpi();
+}
+
+// A length of the 96-DPI design at this DPI, rounded.
+int scaled(int length, UINT dpi) {
+    return ::MulDiv(length, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI);
+}
+
+// The system's message font at this DPI, as the buttons show their captions. At the system
+// DPI it is exactly the font SystemParametersInfoW gives, already at that DPI: it is not
+// scaled again.
+HFONT createMessageFont(UINT dpi) {
+    const UINT system = systemDpi();
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    LOGFONTW font{};
+    const auto& forDpi = newerApi().systemParametersInfoForDpi;
+    if (dpi != system && forDpi != nullptr &&
+        forDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi)) {
+        font = metrics.lfMessageFont;
+    } else {
+        if (::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+            font = metrics.lfMessageFont;
+        } else {
+            ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
+        }
+        if (dpi != system) {
+            font.lfHeight =
+                ::MulDiv(font.lfHeight, static_cast<int>(dpi), static_cast<int>(system));
+        }
+    }
+    return ::CreateFontIndirectW(&font);
+}
+
+constexpr DWORD kWindowStyle = WS_OVERLAPPEDWINDOW;  // sizeable, system menu, minimise, maximise
+
+// The window's outer size for a client area of this size at this DPI.
+SIZE frameSize(int clientWidth, int clientHeight, UINT dpi) {
+    RECT frame{0, 0, clientWidth, clientHeight};
+    const auto& forDpi = newerApi().adjustWindowRectExForDpi;
+    if (forDpi == nullptr || !forDpi(&frame, kWindowStyle, FALSE, 0, dpi)) {
+        ::AdjustWindowRectEx(&frame, kWindowStyle, FALSE, 0);
+    }
+    return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+// --- Windows -------------------------------------------------------------------------------
+
+struct NativeButton {
+    HWND hwnd = nullptr;
+    ButtonLayout design;  // at 96 DPI
+};
+
 struct NativeWindow {
     HWND hwnd = nullptr;
     WindowEvents* events = nullptr;
-    HWND firstButton = nullptr;
+    std::vector<NativeButton> buttons;  // in tab order
+    UINT dpi = USER_DEFAULT_SCREEN_DPI;
+    HFONT font = nullptr;  // the buttons' font at dpi, owned
+    // The control that had the focus last, which gets it back when the window is activated,
+    // as a dialog's does.
+    HWND focus = nullptr;
 };
 
 std::map<WindowId, std::unique_ptr<NativeWindow>>& windows() {
@@ -37,11 +164,43 @@ std::map<WindowId, std::unique_ptr<NativeWindow>>& windows() {
 
 HINSTANCE instance() { return ::GetModuleHandleW(nullptr); }
 
+void rememberFocus(NativeWindow& window) {
+    const HWND focus = ::GetFocus();
+    if (focus != nullptr && ::IsChild(window.hwnd, focus)) window.focus = focus;
+}
+
+void restoreFocus(const NativeWindow& window) {
+    HWND target = window.focus;
+    if (target == nullptr || !::IsChild(window.hwnd, target) || !::IsWindowEnabled(target)) {
+        target = window.buttons.empty() ? nullptr : window.buttons.front().hwnd;
+    }
+    if (target != nullptr) ::SetFocus(target);
+}
+
+// Places the buttons and gives them the font for the window's DPI, from the 96-DPI design.
+void layOutButtons(NativeWindow& window) {
+    const HFONT old = window.font;
+    window.font = createMessageFont(window.dpi);
+    for (const NativeButton& button : window.buttons) {
+        const ButtonLayout& b = button.design;
+        ::SetWindowPos(button.hwnd, nullptr, scaled(b.left, window.dpi), scaled(b.top, window.dpi),
+                       scaled(b.width, window.dpi), scaled(b.height, window.dpi),
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+        ::SendMessageW(button.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(window.font), TRUE);
+    }
+    if (old != nullptr) ::DeleteObject(old);
+}
+
 LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         ::SetWindowLongPtrW(hwnd, GWLP_USERDATA,
                             reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        // Per monitor (version 1) on Windows 10 1607: the title bar scales too. Version 2
+        // scales it anyway.
+        if (const auto& enable = newerApi().enableNonClientDpiScaling; enable != nullptr) {
+            enable(hwnd);
+        }
     }
     auto* window = reinterpret_cast<NativeWindow*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (window != nullptr) {
@@ -50,10 +209,48 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
                 if (HIWORD(wParam) == BN_CLICKED && lParam != 0 &&
                     LOWORD(wParam) >= kFirstButtonId) {
                     const int id = LOWORD(wParam) - kFirstButtonId;
+                    // Before the click opens a modal dialog or box, which takes the focus
+                    // from the disabled window.
+                    rememberFocus(*window);
                     deliverGuarded([&] { window->events->buttonClicked(id); });
                     return 0;
                 }
+                // IDOK and IDCANCEL from IsDialogMessage (Return where no button is focused,
+                // Esc) do nothing, as the window has no OK or Cancel button.
                 break;
+            case DM_GETDEFID: {
+                // IsDialogMessage asks for the default button when Return is pressed on a
+                // control that is not one. Ours are plain push buttons (none looks like the
+                // default one), so without an answer the Return would become IDOK: the
+                // focused button is the default, and Return presses it.
+                const HWND focus = ::GetFocus();
+                const int id =
+                    focus != nullptr && ::GetParent(focus) == hwnd ? ::GetDlgCtrlID(focus) : 0;
+                return id >= kFirstButtonId ? MAKELRESULT(id, DC_HASDEFID) : 0;
+            }
+            case WM_ACTIVATE:
+                // As in a dialog: the focus goes back to the control that had it last.
+                if (LOWORD(wParam) == WA_INACTIVE) {
+                    rememberFocus(*window);
+                } else if (HIWORD(wParam) == 0) {  // not minimised
+                    restoreFocus(*window);
+                    return 0;
+                }
+                break;
+            case WM_SETFOCUS:
+                restoreFocus(*window);
+                return 0;
+            case WM_DPICHANGED: {
+                // Moved to a monitor of another scale: the suggested rectangle, and the
+                // buttons and font scaled anew from the design.
+                window->dpi = HIWORD(wParam);
+                const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+                ::SetWindowPos(hwnd, nullptr, suggested->left, suggested->top,
+                               suggested->right - suggested->left,
+                               suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+                layOutButtons(*window);
+                return 0;
+            }
             case WM_CLOSE:  // closing the window asks the program to end; it is destroyed then
                 deliverGuarded([&] { window->events->closeRequested(); });
                 return 0;
@@ -62,18 +259,6 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         }
     }
     return ::DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
-HFONT messageFont() {
-    static HFONT font = [] {
-        NONCLIENTMETRICSW metrics{};
-        metrics.cbSize = sizeof metrics;
-        if (::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
-            return ::CreateFontIndirectW(&metrics.lfMessageFont);
-        }
-        return static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
-    }();
-    return font;
 }
 
 // Switches the dialog's file list to the detail view whenever it shows a folder.
@@ -184,17 +369,23 @@ std::optional<std::string> findResource(std::string_view name) {
 }
 
 WindowId createWindow(const WindowLayout& layout, WindowEvents& events) {
-    constexpr DWORD style = WS_OVERLAPPEDWINDOW;  // sizeable, system menu, minimise, maximise
-    RECT frame{0, 0, layout.clientWidth, layout.clientHeight};
-    ::AdjustWindowRectEx(&frame, style, FALSE, 0);
-
     auto window = std::make_unique<NativeWindow>();
     window->events = &events;
-    window->hwnd =
-        ::CreateWindowExW(0, kWindowClass, widen(layout.caption).c_str(), style, CW_USEDEFAULT,
-                          CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top,
-                          nullptr, nullptr, instance(), window.get());
+    const SIZE designFrame =
+        frameSize(layout.clientWidth, layout.clientHeight, USER_DEFAULT_SCREEN_DPI);
+    window->hwnd = ::CreateWindowExW(0, kWindowClass, widen(layout.caption).c_str(), kWindowStyle,
+                                     CW_USEDEFAULT, CW_USEDEFAULT, designFrame.cx, designFrame.cy,
+                                     nullptr, nullptr, instance(), window.get());
     if (window->hwnd == nullptr) throw std::runtime_error("The window cannot be created");
+
+    // Scaled to the DPI of the monitor it is created on; the forms centre it by that size.
+    window->dpi = windowDpi(window->hwnd);
+    if (window->dpi != USER_DEFAULT_SCREEN_DPI) {
+        const SIZE frame = frameSize(scaled(layout.clientWidth, window->dpi),
+                                     scaled(layout.clientHeight, window->dpi), window->dpi);
+        ::SetWindowPos(window->hwnd, nullptr, 0, 0, frame.cx, frame.cy,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 
     // Created in tab order: the order of creation is the order of the Tab key.
     std::vector<ButtonLayout> buttons = layout.buttons;
@@ -204,12 +395,12 @@ WindowId createWindow(const WindowLayout& layout, WindowEvents& events) {
     for (const ButtonLayout& b : buttons) {
         const HWND button = ::CreateWindowExW(
             0, L"BUTTON", widen(b.caption).c_str(),
-            WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, b.left, b.top, b.width, b.height,
-            window->hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstButtonId + b.id)),
-            instance(), nullptr);
-        ::SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(messageFont()), TRUE);
-        if (window->firstButton == nullptr) window->firstButton = button;
+            WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0, window->hwnd,
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstButtonId + b.id)), instance(),
+            nullptr);
+        window->buttons.push_back({button, b});
     }
+    layOutButtons(*window);
     const auto id = reinterpret_cast<WindowId>(window->hwnd);
     windows()[id] = std::move(window);
     return id;
@@ -219,6 +410,7 @@ void destroyWindow(WindowId window) {
     const auto it = windows().find(window);
     if (it == windows().end()) return;
     ::DestroyWindow(it->second->hwnd);
+    if (it->second->font != nullptr) ::DeleteObject(it->second->font);
     windows().erase(it);
 }
 
@@ -241,7 +433,7 @@ void showWindow(WindowId window, int left, int top) {
     ::SetWindowPos(hwnd, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     ::ShowWindow(hwnd, SW_SHOWNORMAL);
     ::SetForegroundWindow(hwnd);
-    if (it->second->firstButton != nullptr) ::SetFocus(it->second->firstButton);
+    restoreFocus(*it->second);
 }
 
 void processMessages() {
@@ -331,9 +523,15 @@ std::optional<std::string> showOpenDialog(const OpenDialogRequest& request) {
 }
 
 bool showErrorBox(const std::string& caption, const std::string& text,
-                  std::optional<WindowId> /*owner*/) {
-    return ::MessageBoxW(nullptr, widen(text).c_str(), widen(caption).c_str(),
-                         MB_OKCANCEL | MB_ICONERROR | MB_DEFBUTTON1 | MB_TASKMODAL) == IDOK;
+                  std::optional<WindowId> owner) {
+    // Owned by the window on screen: application-modal, brought forward when the disabled
+    // window is clicked, one taskbar entry. With no window on screen (the automatic run), no
+    // owner: task-modal, every window of the thread takes no input.
+    HWND ownerWindow = nullptr;
+    if (owner && windows().count(*owner)) ownerWindow = reinterpret_cast<HWND>(*owner);
+    const UINT modality = ownerWindow != nullptr ? MB_APPLMODAL : MB_TASKMODAL;
+    return ::MessageBoxW(ownerWindow, widen(text).c_str(), widen(caption).c_str(),
+                         MB_OKCANCEL | MB_ICONERROR | MB_DEFBUTTON1 | modality) == IDOK;
 }
 
 void sleep(unsigned milliseconds) { ::Sleep(milliseconds); }

@@ -8,7 +8,9 @@
 #                                             (the one unpacked from the package, say)
 #
 # Each case starts the program on a fresh demo C: drive holding the sample records, acts in
-# its file dialog, error box and window, and checks the transfer file and the exit code.
+# its file dialog, error box and window, and checks the transfer file and the exit code. Under
+# Wine also the whole task from the keyboard alone, and the window at 96, 120, 144 and 192 DPI
+# (wine_dpi_cases.sh).
 # Screenshots go to <build dir>/screenshots; a failing case leaves one named after it. When
 # every case passes, the SHA-256 of the program file goes to <build dir>/e2e-passed.sha256, so
 # that what ships can be proved to be the file that was tested.
@@ -77,6 +79,12 @@ wine)
     mode_stop() { "$build/wine-run" --stop; }
     "$build/wine-run" --init || { echo "not ok - Wine prefix"; exit 1; }
     "$build/wine-run" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    # At 100 % scale (96 DPI), whatever a run stopped halfway through the scaled cases left.
+    log_pixels() {
+        "$build/wine-run" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD \
+            /d "$1" /f >/dev/null 2>&1
+    }
+    log_pixels 96
     type_name() {  # over whatever the name box holds (a later showing holds the last name)
         xdotool key ctrl+a
         xdotool type --delay 30 "$1"
@@ -145,15 +153,20 @@ begin() {
 }
 
 end_case() {
+    local running=""
     if [ -n "$program" ] && kill -0 "$program" 2>/dev/null; then
         fail "the program is still running"
-        kill "$program" 2>/dev/null
-        wait "$program" 2>/dev/null
+        running=$program
+    fi
+    # The screen as the failure left it, before a program that is still running is ended.
+    [ "$case_failed" -eq 0 ] || import -window root "$shots/failed-${case_name// /-}.png" 2>/dev/null
+    if [ -n "$running" ]; then
+        kill "$running" 2>/dev/null
+        wait "$running" 2>/dev/null
     fi
     if [ "$case_failed" -eq 0 ]; then
         echo "ok - $case_name"
     else
-        import -window root "$shots/failed-${case_name// /-}.png" 2>/dev/null
         [ -s "$build/e2e-stderr" ] && sed 's/^/    stderr: /' "$build/e2e-stderr"
         echo "not ok - $case_name (screenshot: $shots/failed-${case_name// /-}.png)"
         failures=$((failures + 1))
@@ -183,6 +196,11 @@ shot() {
     geometry "$window"
     import -window root -crop "${fw}x${fh}+${fx}+${fy}" +repage "$shots/$1.png"
 }
+
+# The window that an X window stands for (a box its owner), in hex; empty for none.
+transient_for() { xprop -id "$1" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*window id # //p'; }
+
+unmapped() { ! xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
 
 read_geometry() {
     eval "$(xwininfo -id "$1" | awk -F: '
@@ -294,6 +312,45 @@ fi
 expect_exit 0
 expect_transfer černý.txt
 end_case
+
+if [ "$mode" = wine ]; then
+    begin "the whole task from the keyboard alone"
+    # Return and space press the focused button, Esc does nothing in the window, and the focus
+    # comes back to the button when a box closes. The box of the automatic run has no owner;
+    # a later one belongs to the window.
+    rm -rf "$drive_c/WooFqDaz9"
+    mode_start
+    if await "Open existing file"; then
+        xdotool key Escape  # the blank transfer file, in a folder that is missing
+        if await "project1"; then
+            [ -z "$(transient_for "$window")" ] || fail "the first box has an owner"
+            xdotool key Return
+            if await "Setup"; then
+                main=$window
+                xdotool key Escape Return
+                if await "Open existing file"; then
+                    xdotool key Escape
+                    if await "project1"; then
+                        [ "$(transient_for "$window")" = "$main" ] ||
+                            fail "the second box does not belong to the window"
+                        xdotool key Return
+                        poll 10 unmapped "$window" || fail "the second box stays"
+                        mkdir "$drive_c/WooFqDaz9"
+                        xdotool key space  # the window is not given the keyboard: it has it
+                        if await "Open existing file"; then
+                            type_name novak.txt
+                        fi
+                    fi
+                fi
+            fi
+        fi
+    fi
+    expect_exit 0
+    expect_transfer novak.txt
+    end_case
+
+    source "$here/wine_dpi_cases.sh"
+fi
 
 if [ "$mode" = gtk ]; then
     begin "WINEPREFIX names the prefix, and its dosdevices/c: link the drive"
