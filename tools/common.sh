@@ -178,8 +178,8 @@ check_zip() {
 }
 
 # The Debian package: its files, its desktop entry, manual page, lintian, that apt can install
-# it here, and the GTK end-to-end tests on the program unpacked from it (screenshots and the
-# demo home in the build folder $2).
+# it here, and the GTK and accessibility end-to-end tests on the program unpacked from it
+# (screenshots and the demo home in the build folder $2).
 check_deb() {
     local deb=$1 build=$2 work path
     work=$(mktemp -d)
@@ -200,5 +200,7 @@ check_deb() {
         bash "$ROOT/tests/e2e/gui_test.sh" gtk "$build" --wm --program "$work/usr/bin/project1"
     check "package: the GTK end-to-end tests on the program it installs, on Wayland" \
         bash "$ROOT/tests/e2e/wayland_test.sh" "$work/usr/bin/project1" "$build/wayland"
+    check "package: the accessibility end-to-end tests on the program it installs" \
+        bash "$ROOT/tests/e2e/atspi_test.sh" "$build" --program "$work/usr/bin/project1"
     rm -rf "$work"
 }
