@@ -1,7 +1,7 @@
 # What the end-to-end scripts share: failing a case, a fresh demo C: drive, waiting for the
-# program to end, and checking the transfer file. Sourced by gui_test.sh and wayland_test.sh,
-# which set $drive_c, $data, $transfer, $samples, $expected, $program (the process) and
-# $program_file (the program file it runs).
+# program to end, checking the transfer file, and the virtual X display. Sourced by gui_test.sh,
+# wayland_test.sh and atspi_test.sh; the first two set $drive_c, $data, $transfer, $samples,
+# $expected, $program (the process) and $program_file (the program file it runs).
 # shellcheck shell=bash
 
 failures=0
@@ -65,9 +65,11 @@ expect_transfer() {
 }
 
 # Starts a virtual X display of 1920 x 1080 and exports DISPLAY; its process goes to $xvfb.
-# Only the socket file in /tmp/.X11-unix, no abstract socket (see gui_test.sh). It keeps what
-# is set on it (X resources) when its last client leaves, instead of starting afresh. $1: the
-# file that receives the display's number.
+# Only the socket file in /tmp/.X11-unix, no abstract socket: those are shared by every mount
+# namespace of the machine, so that a program could reach another test run's display of the
+# same number (one in a chroot, with a /tmp of its own, picks its number without seeing ours).
+# It keeps what is set on it (X resources) when its last client leaves, instead of starting
+# afresh. $1: the file that receives the display's number.
 start_xvfb() {
     rm -f "$1"  # a number left by an earlier run would name another display
     Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -nolisten local -noreset \

@@ -36,16 +36,11 @@ expected="$here/expected"
 shots="$build/screenshots"
 mkdir -p "$shots"
 
+source "$here/common.sh"
+
 # --- The display ---------------------------------------------------------------------------
 
-# Only the socket file in /tmp/.X11-unix, no abstract socket: those are shared by every mount
-# namespace of the machine, so that a program could reach another test run's display of the
-# same number (one in a chroot, with a /tmp of its own, picks its number without seeing ours).
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -nolisten local \
-    3>"$build/e2e-display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 50); do [ -s "$build/e2e-display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$build/e2e-display")"
+start_xvfb "$build/e2e-display"
 cleanup() {
     [ -n "${program:-}" ] && kill "$program" 2>/dev/null
     mode_stop
@@ -61,9 +56,7 @@ if [ "$wm" = "--wm" ]; then
 fi
 
 xwaitmap="$build/xwaitmap"
-if [ ! -x "$xwaitmap" ] || [ "$here/xwaitmap.c" -nt "$xwaitmap" ]; then
-    cc -O2 -o "$xwaitmap" "$here/xwaitmap.c" -lX11 || exit 1
-fi
+build_xwaitmap "$xwaitmap" || exit 1
 
 # --- The program under test ----------------------------------------------------------------
 
@@ -141,8 +134,6 @@ transfer="$drive_c/WooFqDaz9/DatZData.txt"
 data="$drive_c/Zorvanith/ZDatabase"
 
 # --- Helpers -------------------------------------------------------------------------------
-
-source "$here/common.sh"
 
 begin() {
     case_name=$1
