@@ -68,7 +68,7 @@ void runConvert(benchmark::State& state, const fs::path* record) {
 }
 
 // What the 256-byte buffer costs alone: read the whole source, write as many bytes as the
-// conversion writes, 256 bytes a call.
+// conversion writes, 256 bytes a call, and flush them to the disk as the conversion does.
 void runFloor(benchmark::State& state, const fs::path* record) {
     conversion::setTransferFilePath(transferPath().string());
     conversion::ConvertSourceFile(record->string());
@@ -87,6 +87,7 @@ void runFloor(benchmark::State& state, const fs::path* record) {
             if (::write(out, buffer, n) != static_cast<ssize_t>(n)) break;
             left -= n;
         }
+        ::fsync(out);
         ::close(in);
         ::close(out);
     }
