@@ -3,10 +3,11 @@
 # images, the manifest and its entries, the form resource TFORM1, no version resource) and
 # what it imports (only DLLs that ship with Windows, no C++ runtime beside it, and nothing that
 # Windows 7 lacks).
-#   exe_resources_test.sh <project1.exe> <source dir>
+#   exe_resources_test.sh <project1.exe> <source dir> <version, as project() gives it>
 set -uo pipefail
 exe=$1
 src=$2
+version=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -56,6 +57,21 @@ for os in "7 35138b9a-5d96-4fbd-8e2d-a2440225f93a" "8 4a2f28e3-53b9-4441-ba9c-d6
     check "manifest: supported on Windows ${os%% *}" grep -q "<supportedOS Id=\"{${os#* }}\"/>" \
         "$work/manifest"
 done
+# The program's version as Windows wants an assembly's: four numbers, each at most 65535; a
+# manifest of another form keeps the program from starting at all.
+assembly_version() {
+    sed -n 's/.*<assemblyIdentity type="win32" name="project1" version="\([^"]*\)".*/\1/p' \
+        "$work/manifest"
+}
+four_numbers() {  # the version, the numbers project() gave and as many zeros as it left out
+    local got expected=$version
+    got=$(assembly_version)
+    while [ "$(tr -cd . <<<"$expected" | wc -c)" -lt 3 ]; do expected=$expected.0; done
+    [ "$got" = "$expected" ] && awk -F. 'NF == 4 {
+        for (i = 1; i <= 4; i++) if ($i !~ /^[0-9]+$/ || $i > 65535) exit 1; exit 0 } { exit 1 }' \
+        <<<"$got" || { echo "    assembly version \"$got\", expected $expected"; return 1; }
+}
+check "manifest: the program's version, in four numbers" four_numbers
 check "manifest: well-formed XML" xmllint --noout "$work/manifest"
 
 wrestool -x --raw --type=10 --name=TFORM1 "$exe" >"$work/form"

@@ -58,12 +58,22 @@ bool sendDpiChanged(UINT dpi, const RECT& suggested) {
     return sent;
 }
 
+// Physical pixels, whatever the program's DPI awareness: the thread is made per-monitor aware
+// (version 2). The call is Windows 10's, looked up at run time as the program looks up its own.
+void readPhysicalPixels() {
+    using SetContext = void*(WINAPI*)(void*);
+    const HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
+    const auto set = reinterpret_cast<SetContext>(
+        reinterpret_cast<void (*)()>(::GetProcAddress(user32, "SetThreadDpiAwarenessContext")));
+    void* const perMonitorAwareV2 = reinterpret_cast<void*>(static_cast<INT_PTR>(-4));
+    if (set != nullptr) set(perMonitorAwareV2);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     if (argc != 2 && !(argc == 8 && std::wcscmp(argv[2], L"--dpi-changed") == 0)) return 2;
-    // Physical pixels, whatever the program's DPI awareness.
-    ::SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+    readPhysicalPixels();
     top = ::FindWindowW(nullptr, argv[1]);
     if (top == nullptr) return 1;
     if (argc == 8) {
