@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "application.h"
 #include "dialogs.h"
 #include "embedded_resources.h"
 #include "form_resource.h"

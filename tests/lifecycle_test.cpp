@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "program_icon.h"
 #include "support/lifecycle_fixture.h"
 
 namespace {
@@ -36,6 +37,17 @@ TEST_F(LifecycleTest, CancelledDialogWritesBlankFileAndEnds) {
                                     "sleep 100 (transfer file closed, 48 bytes)", kWindowLine,
                                     kShowLine, "destroy window", "end 0"}));
     EXPECT_EQ(readBytes(transfer), kBlank);
+}
+
+TEST_F(LifecycleTest, ThePlatformIsStartedWithTheProgramsIcon) {
+    scripted::answerDialog(std::nullopt);
+    EXPECT_EQ(runProgram(), 0);
+    // The picture the program embeds: a PNG where the program file carries no icon of its own
+    // (everywhere but Windows), nothing on Windows, whose program file has its icon group.
+    EXPECT_EQ(scripted::icon(), project1::programIconPng());
+    if (!scripted::icon().empty()) {
+        EXPECT_EQ(scripted::icon().substr(0, 8), "\x89PNG\r\n\x1a\n");
+    }
 }
 
 TEST_F(LifecycleTest, CompletedRunStillHandlesTheWaitingMessagesOnce) {

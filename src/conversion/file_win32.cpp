@@ -11,7 +11,7 @@ namespace {
 // The path as CreateFileW takes it. A full path of MAX_PATH characters or more reaches the
 // file system only in its extended form, which takes backslashes alone.
 std::wstring widePath(const std::string& utf8) {
-    std::wstring path = paths::widen(utf8);
+    std::wstring path = encoding::widen(utf8);
     if (path.size() < MAX_PATH || path.rfind(L"\\\\?\\", 0) == 0) return path;
     for (wchar_t& c : path) {
         if (c == L'/') c = L'\\';

@@ -69,8 +69,10 @@ struct OpenDialogRequest {
     std::optional<WindowId> owner;  // a visible owner window, if any
 };
 
-// Starts the windowing layer (on Windows also OLE on this thread).
-void initialize();
+// Starts the windowing layer (on Windows also OLE on this thread). `iconPng` is the program's
+// icon as a PNG picture, which its windows and boxes show where the program file carries no
+// icon; on Windows the program file's own icon group MAINICON serves, and it is not read.
+void initialize(std::string_view iconPng);
 
 // A resource stored in the program file, by name.
 std::optional<std::string> findResource(std::string_view name);

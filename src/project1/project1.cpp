@@ -2,7 +2,8 @@
 // and the message loop.
 #include "project1.h"
 
-#include "forms.h"
+#include "application.h"
+#include "program_icon.h"
 #include "unit1.h"
 
 namespace project1 {
@@ -11,6 +12,7 @@ void Main() {
     forms::ExitCode = 1;  // until a run completes
     try {
         forms::RequireDerivedFormResource = true;
+        forms::Application.Icon = programIconPng();
         forms::Application.Initialize();
         forms::Application.CreateForm(unit1::Form1);
         forms::Application.Run();

@@ -1,6 +1,7 @@
 // TForm1: FormCreate and SetupClick, and the release of the conversion's state at the end.
 #include "unit1.h"
 
+#include "application.h"
 #include "record_conversion.h"
 
 namespace unit1 {

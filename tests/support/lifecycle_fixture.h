@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "application.h"
 #include "files.h"
-#include "forms.h"
 #include "project1.h"
 #include "record_conversion.h"
 #include "scripted_platform.h"

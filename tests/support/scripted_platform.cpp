@@ -29,6 +29,7 @@ struct State {
     std::function<std::string()> sleepNote;
     std::function<std::string()> dialogNote;
     platform::OpenDialogRequest lastDialog;
+    std::string icon;
 };
 
 State& state() {
@@ -57,6 +58,7 @@ void onSleep(std::function<std::string()> note) { state().sleepNote = std::move(
 void onDialog(std::function<std::string()> note) { state().dialogNote = std::move(note); }
 const std::vector<std::string>& log() { return state().log; }
 const platform::OpenDialogRequest& lastDialog() { return state().lastDialog; }
+const std::string& icon() { return state().icon; }
 
 }  // namespace scripted
 
@@ -65,7 +67,10 @@ namespace platform {
 using scripted::quoted;
 using scripted::state;
 
-void initialize() { state().log.push_back("initialize"); }
+void initialize(std::string_view iconPng) {
+    state().icon = iconPng;
+    state().log.push_back("initialize");
+}
 
 std::optional<std::string> findResource(std::string_view name) {
     if (state().removed.count(std::string(name))) return std::nullopt;

@@ -43,5 +43,7 @@ void onDialog(std::function<std::string()> note);
 const std::vector<std::string>& log();
 // The last request the file dialog got.
 const platform::OpenDialogRequest& lastDialog();
+// The icon the platform was started with.
+const std::string& icon();
 
 }  // namespace scripted

@@ -1,8 +1,9 @@
 // The file-open dialog component: what it asks of the platform, and the name it accepts.
+#include "dialogs.h"
+
 #include <filesystem>
 #include <string_view>
 
-#include "dialogs.h"
 #include "forms.h"
 
 namespace forms {

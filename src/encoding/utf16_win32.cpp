@@ -3,7 +3,7 @@
 
 #include "utf16.h"
 
-namespace paths {
+namespace encoding {
 
 std::wstring widen(const std::string& utf8) {
     if (utf8.empty()) return {};
@@ -23,4 +23,4 @@ std::string narrow(const wchar_t* utf16) {
     return utf8;
 }
 
-}  // namespace paths
+}  // namespace encoding

@@ -1,0 +1,241 @@
+// The program's windows on Win32: a window class of our own with push buttons, laid out from
+// the 96-DPI design at the DPI of the window's monitor, and keeping the focus as a dialog does.
+#include "window.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "dpi.h"
+#include "utf16.h"
+
+namespace platform {
+namespace win32 {
+namespace {
+
+using encoding::widen;
+
+constexpr wchar_t kWindowClass[] = L"project1.Form";
+constexpr int kFirstButtonId = 100;                  // control ids of the buttons: 100 + their id
+constexpr DWORD kWindowStyle = WS_OVERLAPPEDWINDOW;  // sizeable, system menu, minimise, maximise
+
+struct NativeButton {
+    HWND hwnd = nullptr;
+    ButtonLayout design;  // at 96 DPI
+};
+
+struct NativeWindow {
+    HWND hwnd = nullptr;
+    WindowEvents* events = nullptr;
+    std::vector<NativeButton> buttons;  // in tab order
+    UINT dpi = USER_DEFAULT_SCREEN_DPI;
+    HFONT font = nullptr;  // the buttons' font at dpi, owned
+    // The control that had the focus last, which gets it back when the window is activated,
+    // as a dialog's does.
+    HWND focus = nullptr;
+};
+
+std::map<WindowId, std::unique_ptr<NativeWindow>>& windows() {
+    static std::map<WindowId, std::unique_ptr<NativeWindow>> all;
+    return all;
+}
+
+NativeWindow* findWindow(WindowId window) {
+    const auto it = windows().find(window);
+    return it == windows().end() ? nullptr : it->second.get();
+}
+
+HINSTANCE instance() { return ::GetModuleHandleW(nullptr); }
+
+void rememberFocus(NativeWindow& window) {
+    const HWND focus = ::GetFocus();
+    if (focus != nullptr && ::IsChild(window.hwnd, focus)) window.focus = focus;
+}
+
+void restoreFocus(const NativeWindow& window) {
+    HWND target = window.focus;
+    if (target == nullptr || !::IsChild(window.hwnd, target) || !::IsWindowEnabled(target)) {
+        target = window.buttons.empty() ? nullptr : window.buttons.front().hwnd;
+    }
+    if (target != nullptr) ::SetFocus(target);
+}
+
+// Places the buttons and gives them the font for the window's DPI, from the 96-DPI design.
+void layOutButtons(NativeWindow& window) {
+    const HFONT old = window.font;
+    window.font = createMessageFont(window.dpi);
+    for (const NativeButton& button : window.buttons) {
+        const ButtonLayout& b = button.design;
+        ::SetWindowPos(button.hwnd, nullptr, scaled(b.left, window.dpi), scaled(b.top, window.dpi),
+                       scaled(b.width, window.dpi), scaled(b.height, window.dpi),
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+        ::SendMessageW(button.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(window.font), TRUE);
+    }
+    if (old != nullptr) ::DeleteObject(old);
+}
+
+LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA,
+                            reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        enableNonClientScaling(hwnd);
+    }
+    auto* window = reinterpret_cast<NativeWindow*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (window != nullptr) {
+        switch (message) {
+            case WM_COMMAND:
+                if (HIWORD(wParam) == BN_CLICKED && lParam != 0 &&
+                    LOWORD(wParam) >= kFirstButtonId) {
+                    const int id = LOWORD(wParam) - kFirstButtonId;
+                    // Before the click opens a modal dialog or box, which takes the focus
+                    // from the disabled window.
+                    rememberFocus(*window);
+                    deliverGuarded([&] { window->events->buttonClicked(id); });
+                    return 0;
+                }
+                // IDOK and IDCANCEL from IsDialogMessage (Return where no button is focused,
+                // Esc) do nothing, as the window has no OK or Cancel button.
+                break;
+            case DM_GETDEFID: {
+                // IsDialogMessage asks for the default button when Return is pressed on a
+                // control that is not one. Ours are plain push buttons (none looks like the
+                // default one), so without an answer the Return would become IDOK: the
+                // focused button is the default, and Return presses it.
+                const HWND focus = ::GetFocus();
+                const int id =
+                    focus != nullptr && ::GetParent(focus) == hwnd ? ::GetDlgCtrlID(focus) : 0;
+                return id >= kFirstButtonId ? MAKELRESULT(id, DC_HASDEFID) : 0;
+            }
+            case WM_ACTIVATE:
+                // As in a dialog: the focus goes back to the control that had it last.
+                if (LOWORD(wParam) == WA_INACTIVE) {
+                    rememberFocus(*window);
+                } else if (HIWORD(wParam) == 0) {  // not minimised
+                    restoreFocus(*window);
+                    return 0;
+                }
+                break;
+            case WM_SETFOCUS:
+                restoreFocus(*window);
+                return 0;
+            case WM_DPICHANGED: {
+                // Moved to a monitor of another scale: the suggested rectangle, and the
+                // buttons and font scaled anew from the design.
+                window->dpi = HIWORD(wParam);
+                const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+                ::SetWindowPos(hwnd, nullptr, suggested->left, suggested->top,
+                               suggested->right - suggested->left,
+                               suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+                layOutButtons(*window);
+                return 0;
+            }
+            case WM_CLOSE:  // closing the window asks the program to end; it is destroyed then
+                deliverGuarded([&] { window->events->closeRequested(); });
+                return 0;
+            default:
+                break;
+        }
+    }
+    return ::DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+void registerWindowClass() {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = windowProc;
+    windowClass.hInstance = instance();
+    windowClass.hIcon = static_cast<HICON>(
+        ::LoadImageW(instance(), L"MAINICON", IMAGE_ICON, ::GetSystemMetrics(SM_CXICON),
+                     ::GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
+    windowClass.hIconSm = static_cast<HICON>(
+        ::LoadImageW(instance(), L"MAINICON", IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
+                     ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = kWindowClass;
+    ::RegisterClassExW(&windowClass);
+}
+
+HWND nativeWindow(WindowId window) {
+    const NativeWindow* found = findWindow(window);
+    return found != nullptr ? found->hwnd : nullptr;
+}
+
+}  // namespace win32
+
+using namespace win32;
+
+WindowId createWindow(const WindowLayout& layout, WindowEvents& events) {
+    auto window = std::make_unique<NativeWindow>();
+    window->events = &events;
+    const SIZE designFrame =
+        frameSize(layout.clientWidth, layout.clientHeight, kWindowStyle, USER_DEFAULT_SCREEN_DPI);
+    window->hwnd = ::CreateWindowExW(0, kWindowClass, widen(layout.caption).c_str(), kWindowStyle,
+                                     CW_USEDEFAULT, CW_USEDEFAULT, designFrame.cx, designFrame.cy,
+                                     nullptr, nullptr, instance(), window.get());
+    if (window->hwnd == nullptr) throw std::runtime_error("The window cannot be created");
+
+    // Scaled to the DPI of the monitor it is created on; the forms centre it by that size.
+    window->dpi = windowDpi(window->hwnd);
+    if (window->dpi != USER_DEFAULT_SCREEN_DPI) {
+        const SIZE frame =
+            frameSize(scaled(layout.clientWidth, window->dpi),
+                      scaled(layout.clientHeight, window->dpi), kWindowStyle, window->dpi);
+        ::SetWindowPos(window->hwnd, nullptr, 0, 0, frame.cx, frame.cy,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+
+    // Created in tab order: the order of creation is the order of the Tab key.
+    std::vector<ButtonLayout> buttons = layout.buttons;
+    std::stable_sort(
+        buttons.begin(), buttons.end(),
+        [](const ButtonLayout& a, const ButtonLayout& b) { return a.tabOrder < b.tabOrder; });
+    for (const ButtonLayout& b : buttons) {
+        const HWND button = ::CreateWindowExW(
+            0, L"BUTTON", widen(b.caption).c_str(),
+            WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0, window->hwnd,
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstButtonId + b.id)), instance(),
+            nullptr);
+        window->buttons.push_back({button, b});
+    }
+    layOutButtons(*window);
+    const auto id = reinterpret_cast<WindowId>(window->hwnd);
+    windows()[id] = std::move(window);
+    return id;
+}
+
+void destroyWindow(WindowId window) {
+    const auto it = windows().find(window);
+    if (it == windows().end()) return;
+    ::DestroyWindow(it->second->hwnd);
+    if (it->second->font != nullptr) ::DeleteObject(it->second->font);
+    windows().erase(it);
+}
+
+Size clientSize(WindowId window) {
+    RECT client{};
+    if (const NativeWindow* found = findWindow(window)) ::GetClientRect(found->hwnd, &client);
+    return {client.right - client.left, client.bottom - client.top};
+}
+
+Rect virtualDesktop() {
+    return {::GetSystemMetrics(SM_XVIRTUALSCREEN), ::GetSystemMetrics(SM_YVIRTUALSCREEN),
+            ::GetSystemMetrics(SM_CXVIRTUALSCREEN), ::GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
+
+void showWindow(WindowId window, int left, int top) {
+    const NativeWindow* found = findWindow(window);
+    if (found == nullptr) return;
+    ::SetWindowPos(found->hwnd, nullptr, left, top, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::ShowWindow(found->hwnd, SW_SHOWNORMAL);
+    ::SetForegroundWindow(found->hwnd);
+    restoreFocus(*found);
+}
+
+}  // namespace platform
