@@ -7,7 +7,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # The release preset configures the benchmarks too; the Windows preset configures GoogleTest
 # from its sources.
 PACKAGES_BUILD="cmake ninja-build g++ pkg-config libgtk-3-dev libbenchmark-dev"
-PACKAGES_TEST="libgtest-dev clang libclang-rt-14-dev"
+PACKAGES_TEST="libgtest-dev clang libclang-rt-14-dev clang-format"
 # libxml2-utils: xmllint, which checks the manifest in the program file.
 PACKAGES_WINDOWS="g++-mingw-w64-x86-64-posix googletest wine wine64 fonts-wine icoutils libxml2-utils"
 # gdb: a backtrace of a program that does not end, in the end-to-end tests. The accessibility
@@ -45,6 +45,22 @@ build_preset() {
     else
         cmake --build --preset "$preset"
     fi
+}
+
+# The C and C++ sources, as clang-format (.clang-format) lays them out: quiet when they are,
+# else the places that are not and how to lay them out.
+check_format() {
+    local files
+    if in_git_checkout; then
+        files=$(git -C "$ROOT" ls-files -co --exclude-standard -- '*.c' '*.cpp' '*.h')
+    else
+        files=$(cd "$ROOT" && find src tests bench fuzz -name '*.c' -o -name '*.cpp' -o -name '*.h')
+    fi
+    # shellcheck disable=SC2086
+    (cd "$ROOT" && clang-format --dry-run --Werror $files) || {
+        echo "Lay them out with: clang-format -i <file>…" >&2
+        return 1
+    }
 }
 
 # --- What ships --------------------------------------------------------------------------

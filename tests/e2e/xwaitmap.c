@@ -8,9 +8,9 @@
  *
  * Exit 0 when mapped, 1 on timeout. A window already mapped when it starts counts at once. */
 #include <X11/Xatom.h>
-#include <fcntl.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -33,7 +33,8 @@ static int has_title(Display* dpy, Window w, const char* title) {
     unsigned char* data = NULL;
     int match = 0;
     if (XGetWindowProperty(dpy, w, net_wm_name, 0, 1024, False, utf8, &type, &format, &count,
-                           &after, &data) == Success && data != NULL) {
+                           &after, &data) == Success &&
+        data != NULL) {
         match = strcmp((const char*)data, title) == 0;
         XFree(data);
         if (match) return 1;
@@ -57,9 +58,10 @@ static int ignore_errors(Display* dpy, XErrorEvent* e) {
     return 0; /* windows come and go while we look at them */
 }
 
-/* Watches w and its children for structure changes; returns a mapped window with the title. */
+/* Watches w and its children for structure and property changes; returns a mapped window with
+ * the title. What was mapped or named before the watch began is seen by looking. */
 static Window watch(Display* dpy, Window w, const char* title) {
-    XSelectInput(dpy, w, SubstructureNotifyMask | StructureNotifyMask);
+    XSelectInput(dpy, w, SubstructureNotifyMask | StructureNotifyMask | PropertyChangeMask);
     if (viewable(dpy, w) && has_title(dpy, w, title)) return w;
     Window root, parent, *children = NULL;
     unsigned int n = 0;
@@ -111,13 +113,17 @@ int main(int argc, char** argv) {
         while (!found && XPending(dpy)) {
             XEvent e;
             XNextEvent(dpy, &e);
+            /* A window may be mapped, named or reparented into a window manager's frame before
+             * it is watched: it is looked at once it is. */
             if (e.type == CreateNotify) {
-                XSelectInput(dpy, e.xcreatewindow.window, SubstructureNotifyMask | StructureNotifyMask |
-                                                              PropertyChangeMask);
+                found = watch(dpy, e.xcreatewindow.window, title);
+            } else if (e.type == ReparentNotify) {
+                found = watch(dpy, e.xreparent.window, title);
             } else if (e.type == MapNotify) {
                 if (has_title(dpy, e.xmap.window, title)) found = e.xmap.window;
             } else if (e.type == PropertyNotify) {
-                if (viewable(dpy, e.xproperty.window) && has_title(dpy, e.xproperty.window, title)) {
+                if (viewable(dpy, e.xproperty.window) &&
+                    has_title(dpy, e.xproperty.window, title)) {
                     found = e.xproperty.window;
                 }
             }
