@@ -49,7 +49,9 @@ build_preset() {
 
 # --- What ships --------------------------------------------------------------------------
 
+# python3-debian: the Debian control file reader of tools/third_party_notices.py.
 PACKAGES_RELEASE="git zip unzip dpkg-dev lintian desktop-file-utils man-db osslsigncode openssl"
+PACKAGES_RELEASE="$PACKAGES_RELEASE python3-debian"
 
 in_git_checkout() { git -C "$ROOT" rev-parse --is-inside-work-tree >/dev/null 2>&1; }
 
