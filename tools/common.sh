@@ -65,7 +65,9 @@ check_format() {
 
 # --- What ships --------------------------------------------------------------------------
 
+# python3-debian: the Debian control file reader of tools/third_party_notices.py.
 PACKAGES_RELEASE="git zip unzip dpkg-dev lintian desktop-file-utils man-db osslsigncode openssl"
+PACKAGES_RELEASE="$PACKAGES_RELEASE python3-debian"
 
 in_git_checkout() { git -C "$ROOT" rev-parse --is-inside-work-tree >/dev/null 2>&1; }
 
@@ -162,8 +164,8 @@ names_libraries() {  # zip, file in it
     return "$absent"
 }
 
-# The zip: its four files, the texts with CR LF, the guide with the byte-order mark, the notices
-# with a part on each library linked into project1.exe, and project1.exe the very file that
+# The zip: its four files, the texts with CR LF, the guide and the notices with the byte-order
+# mark, the notices with a part on each library linked into project1.exe, and project1.exe the very file that
 # passed the Windows end-to-end tests (whose SHA-256 is in $2). A signed exe (with a CA file in
 # $3 to verify it against) must verify, and without its signature be that file.
 check_zip() {
@@ -176,8 +178,9 @@ check_zip() {
     for text in LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt; do
         check "zip: $text has CR LF line ends" has_crlf_lines "$zip" "$text"
     done
-    check "zip: README.txt starts with the UTF-8 byte-order mark" \
-        starts_with_utf8_bom "$zip" README.txt
+    for text in README.txt THIRD-PARTY-NOTICES.txt; do
+        check "zip: $text starts with the UTF-8 byte-order mark" starts_with_utf8_bom "$zip" "$text"
+    done
     check "zip: THIRD-PARTY-NOTICES.txt has a part with the licence of each library linked" \
         names_libraries "$zip" THIRD-PARTY-NOTICES.txt
     unzip -q -d "$work" "$zip" project1.exe
