@@ -112,13 +112,46 @@ TEST_F(FaultTest, BlankWriteFailing) {
 
 TEST_F(FaultTest, TransferFileIsFlushedToDiskWholeBeforeItIsReleased) {
     using S = faultseam::SyncCall;
-    WriteBlankTransferFile();
+    WriteBlankTransferFile();  // over the file that is there: its folder has no new entry
     EXPECT_EQ(faultseam::syncs(), (std::vector<S>{{kTransfer, 48}}));
 
-    faultseam::reset();
+    SetUp();
     source(100);
     ConvertSourceFile(kSource);  // the source, only read, is never flushed
     EXPECT_EQ(faultseam::syncs(), (std::vector<S>{{kTransfer, 13u * 102u}}));
+}
+
+TEST_F(FaultTest, NewTransferFileIsFlushedWithItsFolderEntry) {
+    using S = faultseam::SyncCall;
+    faultseam::reset();
+    WriteBlankTransferFile();
+    EXPECT_EQ(faultseam::syncs(), (std::vector<S>{{kTransfer, 48}, {kTransfer, 48, true}}));
+
+    faultseam::reset();
+    source(100);
+    ConvertSourceFile(kSource);
+    EXPECT_EQ(faultseam::syncs(),
+              (std::vector<S>{{kTransfer, 13u * 102u}, {kTransfer, 13u * 102u, true}}));
+}
+
+TEST_F(FaultTest, FlushOfTheNewEntryFailingIsDiskFull) {
+    struct Run {
+        const char* what;
+        void (*run)();
+    };
+    const Run runs[] = {{"conversion", [] { ConvertSourceFile(kSource); }},
+                        {"blank write", [] { WriteBlankTransferFile(); }}};
+    for (const Run& r : runs) {
+        faultseam::reset();
+        source(100);
+        faultseam::failAt(Call::syncFolder, 1, 5);
+        EXPECT_RUN_ERROR(r.run(), 101, "Disk Full");
+        EXPECT_EQ(faultseam::files()[kTransfer], "") << r.what;
+        EXPECT_EQ(faultseam::openHandles(), 0) << r.what;
+        EXPECT_FALSE(SOUBORWRITE.isOpen()) << r.what;
+        r.run();  // nothing is left behind that would keep the next run from working
+        EXPECT_FALSE(faultseam::files()[kTransfer].empty()) << r.what;
+    }
 }
 
 TEST_F(FaultTest, SourceIsReadIn256ByteLoads) {

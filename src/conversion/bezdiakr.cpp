@@ -1,7 +1,10 @@
 // BEZDIAKR: one in-place pass over the caller's copy, with a table lookup per lead byte.
 #include "bezdiakr.h"
 
+#include <emmintrin.h>
+
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -109,11 +112,61 @@ constexpr bool rulesAreSound() {
 }
 static_assert(rulesAreSound(), "transliteration rule table is malformed");
 
+// The runs of plain ASCII between the letters, at memory speed: SSE2, which every x86-64
+// processor has, tests 16 bytes at once; what is left at the end, byte by byte.
+
+// The bits of the bytes of 80 and above among the 16 at p (p may be unaligned).
+unsigned highBytes(const char* p) {
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
+}
+
+int lowestBit(unsigned bits) { return __builtin_ctz(bits); }
+
+// Where the ASCII run from `r` ends, nothing being written: while nothing has been removed,
+// the bytes kept are the bytes read.
+std::size_t skipAscii(const char* z, std::size_t r, std::size_t size) {
+    for (; r + 16 <= size; r += 16) {
+        if (const unsigned high = highBytes(z + r); high != 0) return r + lowestBit(high);
+    }
+    while (r < size && static_cast<unsigned char>(z[r]) < 0x80) ++r;
+    return r;
+}
+
+// Moves the ASCII run from `r` down to `w` (before it); returns where the run ends, and `w`
+// where its copy ends. A block of 16 is stored whole, also the bytes after the run in it, once
+// the gap between `w` and `r` is 16 or more: the store then ends before `r` and touches no
+// unread byte, and what it writes past the run is overwritten by what is kept next.
+std::size_t moveAscii(char* z, std::size_t r, std::size_t& w, std::size_t size) {
+    if (r - w >= 16) {
+        for (; r + 16 <= size; r += 16, w += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(z + r));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(z + w), block);
+            if (const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(block)); high != 0) {
+                const int run = lowestBit(high);
+                w += run;
+                return r + run;
+            }
+        }
+    } else {
+        // A short gap: 8 bytes at a time where all 8 are ASCII (loaded before they are stored,
+        // as the two ranges may overlap).
+        constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+        for (; r + 8 <= size; r += 8, w += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, z + r, 8);
+            if (word & kHighBits) break;
+            std::memcpy(z + w, &word, 8);
+        }
+    }
+    while (r < size && static_cast<unsigned char>(z[r]) < 0x80) z[w++] = z[r++];
+    return r;
+}
+
 }  // namespace
 
 std::string BEZDIAKR(std::string ZNAK) {
     // The result is built over ZNAK itself: `w` (bytes kept) never passes `r` (bytes read).
-    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
     char* const z = ZNAK.data();
     const std::size_t size = ZNAK.size();
     std::size_t r = 0;
@@ -121,17 +174,9 @@ std::string BEZDIAKR(std::string ZNAK) {
     while (r < size) {
         const auto b = static_cast<unsigned char>(z[r]);
         if (b < 0x80) {
-            // Plain ASCII begins no rule: move it eight bytes at a time (load, then store,
-            // as the two ranges may overlap).
-            while (r + 8 <= size) {
-                std::uint64_t word;
-                std::memcpy(&word, z + r, 8);
-                if (word & kHighBits) break;
-                std::memcpy(z + w, &word, 8);
-                r += 8;
-                w += 8;
-            }
-            while (r < size && static_cast<unsigned char>(z[r]) < 0x80) z[w++] = z[r++];
+            // Plain ASCII is neither the start nor the end of any rule: a run of it is moved
+            // (or, while nothing has been removed yet, passed over) 16 bytes at a time.
+            r = w == r ? (w = skipAscii(z, r, size)) : moveAscii(z, r, w, size);
             continue;
         }
         const unsigned slot = kSlots[b];

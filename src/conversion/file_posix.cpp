@@ -66,10 +66,19 @@ int openForReading(const std::string& path, Handle& handle) {
     return 0;
 }
 
-int openForWriting(const std::string& path, Handle& handle) {
+int openForWriting(const std::string& path, Handle& handle, bool& created) {
     handle = kNoHandle;
-    // Not O_TRUNC: the file is emptied only once the sharing terms allow this open.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    // Not O_TRUNC: the file is emptied only once the sharing terms allow this open. A file
+    // that is not there is created apart, to know that its folder has a new entry.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    created = false;
+    if (fd < 0 && errno == ENOENT) {
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        created = true;
+        // Made by someone else meanwhile, or a link to a file that is not there yet.
+        if (fd < 0 && errno == EEXIST)
+            fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    }
     if (fd < 0) return openFailure(errno, path);
     if (const int code = takeShareLock(fd, F_WRLCK)) return closeWith(fd, code);
     if (const int code = truncate(fd)) return closeWith(fd, code);
@@ -111,6 +120,22 @@ int sync(Handle handle) {
     while (::fsync(fdOf(handle)) != 0) {
         if (errno != EINTR) return runErrorFromErrno(errno, true);
     }
+    return 0;
+}
+
+int syncFolder(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : path.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return runErrorFromErrno(errno, true);
+    while (::fsync(fd) != 0) {
+        // A file system that keeps no folder to flush says EINVAL.
+        if (errno == EINVAL) break;
+        if (errno != EINTR) return closeWith(fd, runErrorFromErrno(errno, true));
+    }
+    ::close(fd);
     return 0;
 }
 

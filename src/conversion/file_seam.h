@@ -16,10 +16,11 @@ inline constexpr Handle kNoHandle = -1;
 // file but not write it; the open fails while someone else writes it.
 int openForReading(const std::string& path, Handle& handle);
 
-// Opens a file for writing, created or emptied (its folder must exist). While it is open
-// others may read it but not write it; the open fails, and the file keeps its content,
-// while someone else holds it open for writing or without allowing writers.
-int openForWriting(const std::string& path, Handle& handle);
+// Opens a file for writing, created or emptied (its folder must exist); `created` tells
+// whether this open made it. While it is open others may read it but not write it; the open
+// fails, and the file keeps its content, while someone else holds it open for writing or
+// without allowing writers.
+int openForWriting(const std::string& path, Handle& handle, bool& created);
 
 // Reads up to `capacity` bytes; `got` is 0 at the end of the file.
 int read(Handle handle, char* buffer, std::size_t capacity, std::size_t& got);
@@ -29,6 +30,10 @@ int write(Handle handle, const char* data, std::size_t size, std::size_t& writte
 
 // Makes what was written to the file reach the storage device: done when it returns 0.
 int sync(Handle handle);
+
+// Makes the entry of a file newly created in its folder reach the storage device, so that
+// the file is found there after a power cut: done when it returns 0.
+int syncFolder(const std::string& path);
 
 // Cuts an open file to length 0.
 int truncate(Handle handle);

@@ -38,8 +38,10 @@ int openForReading(const std::string& path, Handle& handle) {
     return open(path, GENERIC_READ, OPEN_EXISTING, handle);
 }
 
-int openForWriting(const std::string& path, Handle& handle) {
-    return open(path, GENERIC_WRITE, CREATE_ALWAYS, handle);
+int openForWriting(const std::string& path, Handle& handle, bool& created) {
+    const int code = open(path, GENERIC_WRITE, CREATE_ALWAYS, handle);
+    created = code == 0 && ::GetLastError() != ERROR_ALREADY_EXISTS;
+    return code;
 }
 
 int read(Handle handle, char* buffer, std::size_t capacity, std::size_t& got) {
@@ -66,6 +68,9 @@ int sync(Handle handle) {
     if (!::FlushFileBuffers(native(handle))) return runErrorFromWindows(::GetLastError());
     return 0;
 }
+
+// NTFS records a new entry of a folder in its journal itself: nothing is left to flush.
+int syncFolder(const std::string& /*path*/) { return 0; }
 
 int truncate(Handle handle) {
     LARGE_INTEGER start{};

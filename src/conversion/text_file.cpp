@@ -35,7 +35,7 @@ void TextFile::openForOutput() { open(State::output); }
 void TextFile::open(State state) {
     release();
     check(state == State::input ? seam::openForReading(path_, handle_)
-                                : seam::openForWriting(path_, handle_));
+                                : seam::openForWriting(path_, handle_, created_));
     state_ = state;
 }
 
@@ -108,8 +108,9 @@ void TextFile::close() {
     const bool output = state_ == State::output;
     if (output && fill_ > 0) flush();
     // Done means on the disk: a power cut after the program has ended must not leave the
-    // file empty or in part.
+    // file empty or in part, nor lose a new file from its folder.
     if (output && seam::sync(handle_) != 0) raiseRunError(kDiskFull);
+    if (output && created_ && seam::syncFolder(path_) != 0) raiseRunError(kDiskFull);
     const seam::Handle handle = std::exchange(handle_, seam::kNoHandle);
     state_ = State::closed;
     fill_ = pos_ = 0;
@@ -117,7 +118,8 @@ void TextFile::close() {
         // Whether the bytes reached the file is unknown: leave none rather than part of them.
         if (output) {
             seam::Handle emptied = seam::kNoHandle;
-            if (seam::openForWriting(path_, emptied) == 0) seam::close(emptied);
+            bool created = false;
+            if (seam::openForWriting(path_, emptied, created) == 0) seam::close(emptied);
         }
         raiseRunError(code);
     }
@@ -134,6 +136,7 @@ void TextFile::release() noexcept {
     state_ = State::closed;
     fill_ = pos_ = 0;
     atEnd_ = false;
+    created_ = false;
 }
 
 }  // namespace conversion

@@ -36,10 +36,10 @@ class TextFile {
     // Stores a line followed by CR LF. Full 256-byte blocks reach the file as they fill.
     void writeLine(std::string_view line);
 
-    // Stores what is left in an output buffer, flushes an output file to the disk and
-    // releases the file. A failed flush is a failed store (Disk Full), and leaves the file
-    // open for abandon(); an output file whose release fails is emptied before the failure
-    // is raised.
+    // Stores what is left in an output buffer, flushes an output file to the disk (with its
+    // folder's entry, when the open created it) and releases the file. A failed flush is a
+    // failed store (Disk Full), and leaves the file open for abandon(); an output file whose
+    // release fails is emptied before the failure is raised.
     void close();
 
     // Releases the file after a failure, never throwing. An output file is first emptied,
@@ -65,6 +65,7 @@ class TextFile {
     std::size_t fill_ = 0;  // bytes in the buffer
     std::size_t pos_ = 0;   // next byte to read
     bool atEnd_ = false;    // the last load found the end of the file
+    bool created_ = false;  // the open for output made the file
 };
 
 }  // namespace conversion

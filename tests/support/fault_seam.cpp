@@ -89,10 +89,12 @@ int openForReading(const std::string& path, Handle& handle) {
     return 0;
 }
 
-int openForWriting(const std::string& path, Handle& handle) {
+int openForWriting(const std::string& path, Handle& handle, bool& created) {
     handle = kNoHandle;
+    created = false;
     if (const int code = faultseam::injected(Call::openForWriting)) return code;
     if (faultseam::conflicts(path, true)) return kAccessDenied;
+    created = faultseam::state().files.count(path) == 0;
     faultseam::state().files[path].clear();
     handle = faultseam::add(path, true);
     return 0;
@@ -125,6 +127,12 @@ int sync(Handle handle) {
     if (const int code = faultseam::injected(Call::sync)) return code;
     const std::string& path = faultseam::state().open.at(handle).path;
     faultseam::state().syncs.push_back({path, faultseam::state().files[path].size()});
+    return 0;
+}
+
+int syncFolder(const std::string& path) {
+    if (const int code = faultseam::injected(Call::syncFolder)) return code;
+    faultseam::state().syncs.push_back({path, faultseam::state().files[path].size(), true});
     return 0;
 }
 

@@ -8,7 +8,7 @@
 
 namespace faultseam {
 
-enum class Call { openForReading, openForWriting, read, write, sync, truncate, close };
+enum class Call { openForReading, openForWriting, read, write, sync, syncFolder, truncate, close };
 
 // Forgets every file, handle, fault and record.
 void reset();
@@ -25,10 +25,12 @@ void writeShortAt(int nth);
 // How many handles are open now.
 int openHandles();
 
-// For each flush to the disk since reset(), in order: the file and the bytes it held.
+// For each flush to the disk since reset(), in order: the file and the bytes it held, and
+// whether the flush was of the file's entry in its folder.
 struct SyncCall {
     std::string path;
     std::size_t size;
+    bool folder = false;
     bool operator==(const SyncCall&) const = default;
 };
 const std::vector<SyncCall>& syncs();
