@@ -94,6 +94,34 @@ TEST_F(LifecycleTest, WindowIsCentredOnTheWholeDesktop) {
     EXPECT_EQ(scripted::log()[4], "show window at -49,-48");
 }
 
+TEST_F(LifecycleTest, WindowIsCentredAtTheScaleOfTheMonitorAtTheDesktopsCentre) {
+    // A laptop at 150 % (144 DPI) and a screen at 100 % side by side: the window is made at the
+    // laptop's scale (600 x 296) and centred by the size it has on the monitor at the centre.
+    struct Case {
+        const char* what;
+        std::vector<scripted::Monitor> monitors;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"the centre on the screen",
+         {{{0, 0, 1920, 1080}, 144}, {{1920, 0, 1920, 1080}, 96}},
+         "show window at 1720,441"},
+        {"the centre on the laptop",
+         {{{0, 0, 1920, 1080}, 96}, {{1920, 0, 1920, 1080}, 144}},
+         "show window at 1620,392"},
+        {"the centre on a larger monitor above, at 200 %",
+         {{{0, 0, 1920, 1080}, 96}, {{0, -1440, 2560, 1440}, 192}},
+         "show window at 880,-377"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        scripted::setMonitors(c.monitors);
+        scripted::answerDialog(std::nullopt);
+        runProgram();
+        EXPECT_EQ(scripted::log()[4], c.shown) << c.what;
+    }
+}
+
 TEST_F(LifecycleTest, FailedRunShowsTheBoxThenOkKeepsTheWindowWaiting) {
     writeBytes(transfer, "old");
     scripted::answerDialog(utf8(data / "abc"));  // typed: no such file, ".txt" appended

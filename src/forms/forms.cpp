@@ -72,9 +72,11 @@ void TForm::Show() {
     int top = Top;
     if (Position == TPosition::poDesktopCenter) {
         // Centred on the rectangle that spans all monitors, by the client size alone, as the
-        // display scales it.
+        // monitor at its centre scales it: the window comes up there at that scale, whatever
+        // the scale of the monitor it was made on.
         const platform::Rect desktop = platform::virtualDesktop();
-        const platform::Size client = platform::clientSize(*handle_);
+        const platform::Size client = platform::clientSizeAt(
+            *handle_, desktop.left + desktop.width / 2, desktop.top + desktop.height / 2);
         left = desktop.left + (desktop.width - client.width) / 2;
         top = desktop.top + (desktop.height - client.height) / 2;
     }

@@ -82,13 +82,15 @@ std::optional<std::string> findResource(std::string_view name);
 WindowId createWindow(const WindowLayout& layout, WindowEvents& events);
 void destroyWindow(WindowId window);
 
-// The size of the window's client area on the display: the layout's, as scaled there.
-Size clientSize(WindowId window);
+// The size of the window's client area on the display when it stands on the monitor that
+// holds the point (x, y): the layout's, as that monitor scales it.
+Size clientSizeAt(WindowId window, int x, int y);
 
 // The rectangle that spans all monitors.
 Rect virtualDesktop();
 
-// Moves the window's top-left corner to (left, top), shows it and brings it to the front.
+// Moves the window's top-left corner to (left, top), scaled for the monitor it then stands
+// on before it becomes visible, shows it and brings it to the front.
 void showWindow(WindowId window, int left, int top);
 
 // Handles every message waiting now, without waiting for more.

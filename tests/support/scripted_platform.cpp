@@ -1,6 +1,7 @@
 // The scripted backend: answers from queues, calls into a log.
 #include "scripted_platform.h"
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <stdexcept>
@@ -24,7 +25,7 @@ struct State {
     std::vector<std::string> log;
     std::map<platform::WindowId, Window> windows;
     platform::WindowId nextWindow = 1;
-    platform::Rect desktop{0, 0, 1920, 1080};
+    std::vector<scripted::Monitor> monitors{{{0, 0, 1920, 1080}, 96}};
     std::map<std::string, bool> removed;
     std::function<std::string()> sleepNote;
     std::function<std::string()> dialogNote;
@@ -51,7 +52,8 @@ void answerBox(bool ok) { state().boxAnswers.push_back(ok ? 1 : 0); }
 void failBox() { state().boxAnswers.push_back(-1); }
 void userClicks(int buttonId) { state().actions.push_back({Action::click, buttonId}); }
 void userCloses() { state().actions.push_back({Action::close, 0}); }
-void setDesktop(platform::Rect desktop) { state().desktop = desktop; }
+void setDesktop(platform::Rect desktop) { state().monitors = {{desktop, 96}}; }
+void setMonitors(std::vector<Monitor> monitors) { state().monitors = std::move(monitors); }
 void removeResource(const std::string& name) { state().removed[name] = true; }
 void userWaits() { state().actions.push_back({Action::wait, 0}); }
 void onSleep(std::function<std::string()> note) { state().sleepNote = std::move(note); }
@@ -99,11 +101,33 @@ void destroyWindow(WindowId window) {
     state().log.push_back("destroy window");
 }
 
-Rect virtualDesktop() { return state().desktop; }
+Rect virtualDesktop() {
+    Rect all = state().monitors.front().area;
+    for (const scripted::Monitor& m : state().monitors) {
+        const int right = std::max(all.left + all.width, m.area.left + m.area.width);
+        const int bottom = std::max(all.top + all.height, m.area.top + m.area.height);
+        all.left = std::min(all.left, m.area.left);
+        all.top = std::min(all.top, m.area.top);
+        all.width = right - all.left;
+        all.height = bottom - all.top;
+    }
+    return all;
+}
 
-Size clientSize(WindowId window) {
+// The layout scaled, as Windows rounds, to the DPI of the monitor that holds the point (the
+// first one when none does).
+Size clientSizeAt(WindowId window, int x, int y) {
     const WindowLayout& layout = state().windows.at(window).layout;
-    return {layout.clientWidth, layout.clientHeight};
+    unsigned dpi = state().monitors.front().dpi;
+    for (const scripted::Monitor& m : state().monitors) {
+        if (x >= m.area.left && x < m.area.left + m.area.width && y >= m.area.top &&
+            y < m.area.top + m.area.height) {
+            dpi = m.dpi;
+            break;
+        }
+    }
+    const auto scaled = [dpi](int length) { return (length * static_cast<int>(dpi) + 48) / 96; };
+    return {scaled(layout.clientWidth), scaled(layout.clientHeight)};
 }
 
 void showWindow(WindowId, int left, int top) {

@@ -15,8 +15,8 @@ namespace scripted {
 inline constexpr int kWaitingForUser = -100;  // the program waits and the script has no more
 inline constexpr int kUnanswered = -101;      // a dialog or box came up with no answer queued
 
-// Forgets answers, log and window; a desktop of one 1920 × 1080 monitor; the embedded
-// resources.
+// Forgets answers, log and window; a desktop of one 1920 × 1080 monitor at 96 DPI; the
+// embedded resources.
 void reset();
 
 // The next file dialog is accepted with this full path, or cancelled (nullopt).
@@ -31,7 +31,13 @@ void userClicks(int buttonId = 0);
 void userCloses();
 void userWaits();
 
+// One monitor, at 96 DPI; or several, each with its area and DPI.
 void setDesktop(platform::Rect desktop);
+struct Monitor {
+    platform::Rect area;
+    unsigned dpi = 96;
+};
+void setMonitors(std::vector<Monitor> monitors);
 void removeResource(const std::string& name);
 
 // Called as the program sleeps, and as the file dialog comes up; its text is added to the

@@ -161,8 +161,9 @@ void destroyWindow(WindowId window) {
     windows().erase(it);
 }
 
-// GTK lays out in its own units, scaled by GTK itself: the client area is the layout's.
-Size clientSize(WindowId window) {
+// GTK lays out in its own units, scaled by GTK itself: the client area is the layout's, on
+// every monitor.
+Size clientSizeAt(WindowId window, int /*x*/, int /*y*/) {
     int width = 0, height = 0;
     if (GtkWindow* native = nativeWindow(window)) {
         gtk_window_get_default_size(native, &width, &height);

@@ -17,7 +17,7 @@ struct NewerApi {
     BOOL(WINAPI* systemParametersInfoForDpi)(UINT, UINT, PVOID, UINT, UINT) = nullptr;
     BOOL(WINAPI* adjustWindowRectExForDpi)(LPRECT, DWORD, BOOL, DWORD, UINT) = nullptr;
     BOOL(WINAPI* enableNonClientDpiScaling)(HWND) = nullptr;
-    // Windows 8.1, shcore.dll: a monitor's DPI where there is no GetDpiForWindow.
+    // Windows 8.1, shcore.dll: a monitor's DPI.
     HRESULT(WINAPI* getDpiForMonitor)(HMONITOR, int, UINT*, UINT*) = nullptr;
 };
 
@@ -32,13 +32,12 @@ const NewerApi& newerApi() {
             lookUp<decltype(found.adjustWindowRectExForDpi)>(user32, "AdjustWindowRectExForDpi");
         found.enableNonClientDpiScaling =
             lookUp<decltype(found.enableNonClientDpiScaling)>(user32, "EnableNonClientDpiScaling");
-        if (found.getDpiForWindow == nullptr) {
-            // From System32 only; a Windows 7 without that flag (KB2533623) has no shcore.dll.
-            const HMODULE shcore =
-                ::LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-            found.getDpiForMonitor =
-                lookUp<decltype(found.getDpiForMonitor)>(shcore, "GetDpiForMonitor");
-        }
+        // From System32 only; Windows 7 has no shcore.dll (and without KB2533623 not even
+        // that flag, so the load fails there as it should).
+        const HMODULE shcore =
+            ::LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        found.getDpiForMonitor =
+            lookUp<decltype(found.getDpiForMonitor)>(shcore, "GetDpiForMonitor");
         return found;
     }();
     return api;
@@ -55,21 +54,20 @@ UINT systemDpi() {
 
 }  // namespace
 
-UINT windowDpi(HWND hwnd) {
-    const NewerApi& api = newerApi();
-    if (api.getDpiForWindow != nullptr) {
-        if (const UINT dpi = api.getDpiForWindow(hwnd); dpi != 0) return dpi;
-    }
-    if (api.getDpiForMonitor != nullptr) {
+UINT monitorDpi(HMONITOR monitor) {
+    if (const auto& forMonitor = newerApi().getDpiForMonitor; forMonitor != nullptr) {
         UINT x = 0, y = 0;
         constexpr int kEffectiveDpi = 0;  // MDT_EFFECTIVE_DPI
-        if (SUCCEEDED(api.getDpiForMonitor(::MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST),
-                                           kEffectiveDpi, &x, &y)) &&
-            y != 0) {
-            return y;
-        }
+        if (SUCCEEDED(forMonitor(monitor, kEffectiveDpi, &x, &y)) && y != 0) return y;
     }
-    return systemDpi();
+    return systemDpi();  // Windows 7 and 8 scale every monitor alike
+}
+
+UINT windowDpi(HWND hwnd) {
+    if (const auto& forWindow = newerApi().getDpiForWindow; forWindow != nullptr) {
+        if (const UINT dpi = forWindow(hwnd); dpi != 0) return dpi;
+    }
+    return monitorDpi(::MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST));
 }
 
 int scaled(int length, UINT dpi) {

@@ -7,6 +7,9 @@
 
 namespace platform::win32 {
 
+// The DPI of a monitor.
+UINT monitorDpi(HMONITOR monitor);
+
 // The DPI of the monitor the window is on.
 UINT windowDpi(HWND hwnd);
 

@@ -30,7 +30,9 @@ struct NativeWindow {
     HWND hwnd = nullptr;
     WindowEvents* events = nullptr;
     std::vector<NativeButton> buttons;  // in tab order
+    SIZE client{};                      // the client area's size at 96 DPI
     UINT dpi = USER_DEFAULT_SCREEN_DPI;
+    bool placing = false;  // being placed and scaled by showWindow
     HFONT font = nullptr;  // the buttons' font at dpi, owned
     // The control that had the focus last, which gets it back when the window is activated,
     // as a dialog's does.
@@ -60,6 +62,12 @@ void restoreFocus(const NativeWindow& window) {
         target = window.buttons.empty() ? nullptr : window.buttons.front().hwnd;
     }
     if (target != nullptr) ::SetFocus(target);
+}
+
+// The window's outer size at a DPI.
+SIZE windowSize(const NativeWindow& window, UINT dpi) {
+    return frameSize(scaled(window.client.cx, dpi), scaled(window.client.cy, dpi), kWindowStyle,
+                     dpi);
 }
 
 // Places the buttons and gives them the font for the window's DPI, from the 96-DPI design.
@@ -122,6 +130,8 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
                 restoreFocus(*window);
                 return 0;
             case WM_DPICHANGED: {
+                // While showWindow places the window, it scales it itself.
+                if (window->placing) return 0;
                 // Moved to a monitor of another scale: the suggested rectangle, and the
                 // buttons and font scaled anew from the design.
                 window->dpi = HIWORD(wParam);
@@ -173,19 +183,18 @@ using namespace win32;
 WindowId createWindow(const WindowLayout& layout, WindowEvents& events) {
     auto window = std::make_unique<NativeWindow>();
     window->events = &events;
-    const SIZE designFrame =
-        frameSize(layout.clientWidth, layout.clientHeight, kWindowStyle, USER_DEFAULT_SCREEN_DPI);
+    window->client = {layout.clientWidth, layout.clientHeight};
+    const SIZE designFrame = windowSize(*window, USER_DEFAULT_SCREEN_DPI);
     window->hwnd = ::CreateWindowExW(0, kWindowClass, widen(layout.caption).c_str(), kWindowStyle,
                                      CW_USEDEFAULT, CW_USEDEFAULT, designFrame.cx, designFrame.cy,
                                      nullptr, nullptr, instance(), window.get());
     if (window->hwnd == nullptr) throw std::runtime_error("The window cannot be created");
 
-    // Scaled to the DPI of the monitor it is created on; the forms centre it by that size.
+    // Scaled to the DPI of the monitor it is created on; showWindow scales it again for the
+    // monitor it is shown on.
     window->dpi = windowDpi(window->hwnd);
     if (window->dpi != USER_DEFAULT_SCREEN_DPI) {
-        const SIZE frame =
-            frameSize(scaled(layout.clientWidth, window->dpi),
-                      scaled(layout.clientHeight, window->dpi), kWindowStyle, window->dpi);
+        const SIZE frame = windowSize(*window, window->dpi);
         ::SetWindowPos(window->hwnd, nullptr, 0, 0, frame.cx, frame.cy,
                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
@@ -217,10 +226,11 @@ void destroyWindow(WindowId window) {
     windows().erase(it);
 }
 
-Size clientSize(WindowId window) {
-    RECT client{};
-    if (const NativeWindow* found = findWindow(window)) ::GetClientRect(found->hwnd, &client);
-    return {client.right - client.left, client.bottom - client.top};
+Size clientSizeAt(WindowId window, int x, int y) {
+    const NativeWindow* found = findWindow(window);
+    if (found == nullptr) return {};
+    const UINT dpi = monitorDpi(::MonitorFromPoint({x, y}, MONITOR_DEFAULTTONEAREST));
+    return {scaled(found->client.cx, dpi), scaled(found->client.cy, dpi)};
 }
 
 Rect virtualDesktop() {
@@ -229,10 +239,31 @@ Rect virtualDesktop() {
 }
 
 void showWindow(WindowId window, int left, int top) {
-    const NativeWindow* found = findWindow(window);
+    NativeWindow* found = findWindow(window);
     if (found == nullptr) return;
-    ::SetWindowPos(found->hwnd, nullptr, left, top, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // Placed and scaled for the monitor it stands on there while it is still hidden, so that
+    // it comes up at that monitor's scale and is not moved to a rectangle Windows suggests.
+    // That monitor holds most of its client area, at that monitor's scale.
+    UINT dpi = found->dpi;
+    for (int round = 0; round < 2; ++round) {
+        const RECT client{left, top, left + scaled(found->client.cx, dpi),
+                          top + scaled(found->client.cy, dpi)};
+        dpi = monitorDpi(::MonitorFromRect(&client, MONITOR_DEFAULTTONEAREST));
+    }
+    found->placing = true;
+    for (int round = 0; round < 2; ++round) {
+        const SIZE frame = windowSize(*found, dpi);
+        ::SetWindowPos(found->hwnd, nullptr, left, top, frame.cx, frame.cy,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+        const UINT actual = windowDpi(found->hwnd);
+        if (actual == dpi) break;
+        dpi = actual;  // Windows counts it as on a monitor of another scale: that scale
+    }
+    found->placing = false;
+    if (dpi != found->dpi) {
+        found->dpi = dpi;
+        layOutButtons(*found);
+    }
     ::ShowWindow(found->hwnd, SW_SHOWNORMAL);
     ::SetForegroundWindow(found->hwnd);
     restoreFocus(*found);
