@@ -85,8 +85,9 @@ void processMessages() {
 void waitMessage() { g_main_context_iteration(nullptr, TRUE); }
 
 bool showErrorBox(const std::string& caption, const std::string& text,
-                  std::optional<WindowId> /*owner*/) {
-    GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
+                  std::optional<WindowId> owner) {
+    GtkWindow* parent = owner ? gtk::nativeWindow(*owner) : nullptr;
+    GtkWidget* box = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
                                             GTK_BUTTONS_NONE, "%s", convertLineEnds(text).c_str());
     gtk_dialog_add_buttons(GTK_DIALOG(box), "_OK", GTK_RESPONSE_OK, "_Cancel", GTK_RESPONSE_CANCEL,
                            nullptr);
@@ -101,14 +102,18 @@ bool showErrorBox(const std::string& caption, const std::string& text,
         GTK_MESSAGE_DIALOG(box),
         gtk_image_new_from_icon_name("dialog-error", GTK_ICON_SIZE_DIALOG));
     G_GNUC_END_IGNORE_DEPRECATIONS
-    // The box has no parent: on the first run no window of the program is on screen, and
-    // later it is task-modal as on Windows. GTK keeps a message dialog out of the taskbar, so
-    // a user who clicked elsewhere could not find it again while the program waits for it.
-    // Like the box on Windows, it has a taskbar entry with the program's icon, and comes to
-    // the front.
-    gtk_window_set_skip_taskbar_hint(GTK_WINDOW(box), FALSE);
-    gtk_window_set_skip_pager_hint(GTK_WINDOW(box), FALSE);
-    if (GdkPixbuf* picture = programIcon()) gtk_window_set_icon(GTK_WINDOW(box), picture);
+    if (parent == nullptr) {
+        // No window of the program on screen (the first run): GTK keeps a message dialog out
+        // of the taskbar, so a user who clicked elsewhere could not find it again while the
+        // program waits for it. Like the box on Windows, it has a taskbar entry with the
+        // program's icon, and comes to the front.
+        gtk_window_set_skip_taskbar_hint(GTK_WINDOW(box), FALSE);
+        gtk_window_set_skip_pager_hint(GTK_WINDOW(box), FALSE);
+        if (GdkPixbuf* picture = programIcon()) gtk_window_set_icon(GTK_WINDOW(box), picture);
+    }
+    // With the window on screen, the box is transient for it, as the box on Windows is owned
+    // by it: the window manager keeps it above the window and on its monitor, and the modal
+    // box takes the window's input.
     gtk_widget_show_all(box);
     gtk::bringToFront(GTK_WINDOW(box));
     const int response = gtk_dialog_run(GTK_DIALOG(box));

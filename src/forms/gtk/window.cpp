@@ -79,8 +79,12 @@ void onClicked(GtkWidget* button, gpointer data) {
         QueuedClick{g_idle_add(deliverClick, reinterpret_cast<gpointer>(window->id)), it->second};
 }
 
+// A click that waits when the window is asked to close is dropped: the close came after it,
+// but on Windows the click would have run at once, before the close. Left waiting, it would
+// open the file dialog after the window was closed.
 gboolean onDelete(GtkWidget*, GdkEvent*, gpointer data) {
     auto* window = static_cast<NativeWindow*>(data);
+    dropQueuedClick(*window);
     deliverGuarded([&] { window->events->closeRequested(); });
     return TRUE;  // the window stays until the program ends
 }
