@@ -58,7 +58,9 @@ mode_stop() { :; }
 if [ "$wm" = "--wm" ]; then
     openbox --sm-disable >/dev/null 2>&1 &
     wm_pid=$!
-    sleep 1
+    # It names itself on the root window once it manages the screen.
+    wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+    poll 10 wm_ready || { echo "not ok - openbox did not start"; exit 1; }
 fi
 
 xwaitmap="$build/xwaitmap"
