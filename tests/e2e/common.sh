@@ -29,8 +29,12 @@
 #   gui_test.sh alone (and wine_dpi_cases.sh, which it sources):
 #     build, mode, wm  its arguments
 #     window        the X window that await last found
-#     dpi           in wine mode, the display's DPI that start gives the program (96 unless a
-#                   case makes it local)
+#     x, y, w, h    an X window's place and size (read_geometry)
+#     fx, fy, fw, fh, cx, cy, cw, ch  a window's frame and client area (geometry)
+#     dpi           wine mode: the display's DPI that start gives the program (96 unless a case
+#                   makes it local)
+#     wineprefix    gtk mode: the WINEPREFIX that start gives the program (empty unless a case
+#                   makes it local)
 #
 # The hooks each harness defines, where X11 and Wayland differ:
 #   start                 starts the program in the background: $program, output into $output

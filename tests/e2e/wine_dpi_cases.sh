@@ -43,7 +43,7 @@ check_scaled() {
     read_geometry "$window"
     [ "$x $y $w $h" = "$wx $wy $ww $wh" ] ||
         fail "X window $x $y $w $h, Windows has $wx $wy $ww $wh"
-    [ "$dpi" = 144 ] && shot windows-window-144dpi
+    if [ "$dpi" = 144 ]; then shot windows-window-144dpi; fi
 }
 
 # Starts the program with the transfer folder missing and lets the failure pass: the window
