@@ -78,14 +78,14 @@ wine)
     program_file=${program_file:-$build/src/project1/project1.exe}
     dpi=96
     start() {
-        [ "$dpi" = "$log_pixels" ] || set_log_pixels "$dpi"
+        [ "$dpi" = "$log_pixels" ] || set_log_pixels "$dpi"  # each setting costs a Wine process
         "$build/wine-run" "$program_file" >"$output" 2>&1 &
         program=$!
     }
     mode_stop() { "$build/wine-run" --stop; }
     "$build/wine-run" --init || { echo "not ok - Wine prefix"; exit 1; }
     "$build/wine-run" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-    # The display's DPI as the program reads it; whatever a run stopped halfway left, first.
+    # The display's DPI as the program reads it: 96 first, over what a run stopped halfway left.
     set_log_pixels() {
         "$build/wine-run" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD \
             /d "$1" /f >/dev/null 2>&1
