@@ -9,7 +9,8 @@ starts the program on a fresh demo C: drive whose transfer folder is missing, re
 accessible tree at each stage (the file dialog, the error box, the window), answers the dialog
 with Esc and the box with Return, creates the transfer folder, presses Setup one way or
 another, types a record's name in the dialog and checks the converted record and the exit
-code. A program that stops answering fails its case with a backtrace, not a test timeout.
+code. A program that stops answering fails its case with a backtrace, not a test timeout; so
+does any other error in a case, its setting up included, and the next case runs all the same.
 
 The last cases look at the window and the error box on scaled displays (GDK_SCALE=2, and text
 at Xft.dpi 144): screenshots linux-window-*.png and linux-error-box-*.png, the window's size
@@ -20,6 +21,7 @@ import shutil
 import subprocess
 import sys
 import time
+import traceback
 
 import pyatspi
 from gi.repository import Gio, GLib
@@ -67,6 +69,19 @@ def descendants(accessible):
             yield from descendants(child)
 
 
+def remove(path):
+    """Whatever an earlier run left at this path, a folder or a file, gone; a folder made
+    read-only in it too."""
+    def writable(function, failed, _):
+        os.chmod(os.path.dirname(failed), 0o700)
+        function(failed)
+
+    if os.path.isdir(path) and not os.path.islink(path):
+        shutil.rmtree(path, onerror=writable)
+    elif os.path.lexists(path):
+        os.remove(path)
+
+
 def has_state(accessible, state):
     return accessible.getState().contains(state)
 
@@ -96,7 +111,7 @@ class Program:
     def __init__(self, program, work, environment=None):
         self.work = work
         home = os.path.join(work, "home")
-        shutil.rmtree(home, ignore_errors=True)
+        remove(home)
         self.drive_c = os.path.join(home, ".wine", "drive_c")
         shutil.copytree(SAMPLES, os.path.join(self.drive_c, "Zorvanith", "ZDatabase"))
         self.transfer_folder = os.path.join(self.drive_c, "WooFqDaz9")
@@ -106,6 +121,7 @@ class Program:
         env.pop("WINEPREFIX", None)
         env.update(environment or {})
         self.stderr = os.path.join(work, "stderr")
+        remove(self.stderr)
         with open(self.stderr, "wb") as stderr:
             self.process = subprocess.Popen([program], env=env, stderr=stderr)
 
@@ -125,7 +141,7 @@ class Program:
     def stop(self):
         if self.process.poll() is None:
             self.process.kill()
-            self.process.wait()
+            self.process.wait(30)
 
 
 class Case:
@@ -366,30 +382,64 @@ def main():
     # Calls to a program that does not answer give up soon, so that a freeze fails its case.
     pyatspi.setTimeout(3000, 3000)
     focus = Focus()
-    failures = 0
+    results = []
 
     def run(name, check, environment=None, resources=None):
-        nonlocal failures
-        if resources:
-            set_resources(resources)
-        case = Case(program, work, xwaitmap, focus, environment)
-        try:
-            check(case)
-            print(f"ok - {name}")
-        except Failed as failure:
-            failures += 1
-            report(case, name, failure, shots)
-        finally:
-            case.run.stop()
-            if resources:
-                set_resources(None)
+        results.append(run_case(name, check, lambda: Case(program, work, xwaitmap, focus,
+                                                          environment), shots, resources))
 
     for name, press in PRESSES:
         run(name, lambda case, press=press: check_press(case, press))
     for name, environment, resources, scale, suffix in SCALES:
         run(name, lambda case, scale=scale, suffix=suffix: check_scaled(case, scale, shots, suffix),
             environment, resources)
-    return 1 if failures else 0
+    print(f"{results.count(True)} passed, {results.count(False)} failed")
+    return 0 if all(results) else 1
+
+
+def run_case(name, check, new_case, shots, resources=None):
+    """Runs one case and reports it; true when it passed. Any error in it, its setting up
+    included, fails this case alone, with why, a screenshot and where the program is stuck; the
+    program is stopped and the X resources taken away whatever happened."""
+    case = None
+    passed = True
+    shot = None
+    try:
+        if resources:
+            set_resources(resources)
+        case = new_case()
+        check(case)
+    except Exception as error:  # pylint: disable=broad-except
+        passed = False
+        explain(error)
+        shot = evidence(case, name, shots)
+    finally:
+        passed = clean_up(case, resources) and passed
+    if passed:
+        print(f"ok - {name}")
+    else:
+        if case is not None:
+            print_output(case.run.stderr)
+        print(f"not ok - {name}" + (f" (screenshot: {shot})" if shot else ""))
+    return passed
+
+
+def clean_up(case, resources):
+    """Stops the program and takes the X resources away, each whatever the other does; true when
+    both went well."""
+    steps = []
+    if case is not None:
+        steps.append(case.run.stop)
+    if resources:
+        steps.append(lambda: set_resources(None))
+    fine = True
+    for step in steps:
+        try:
+            step()
+        except Exception as error:  # pylint: disable=broad-except
+            fine = False
+            explain(error)
+    return fine
 
 
 def set_resources(resources):
@@ -401,26 +451,59 @@ def set_resources(resources):
         subprocess.run(["xprop", "-root", "-remove", "RESOURCE_MANAGER"], check=True)
 
 
-def report(case, name, failure, shots):
-    """A failed case: why, a screenshot, where the program is stuck if it still runs, and what
-    it said."""
-    print(f"    {failure}")
-    shot = os.path.join(shots, "failed-atspi-" + name.replace(" ", "-") + ".png")
-    subprocess.run(["import", "-window", "root", shot], check=False)
-    if case.run.process.poll() is None:
+def explain(error):
+    """Why a case failed: a Failed in its own words; anything else by its type and message, where
+    it was raised, and what the command it ran said."""
+    if isinstance(error, Failed):
+        print(f"    {error}")
+        return
+    print(f"    {type(error).__name__}: {error}")
+    for frame in traceback.extract_tb(error.__traceback__)[-4:]:
+        print(f"      {os.path.basename(frame.filename)}:{frame.lineno} in {frame.name}:"
+              f" {frame.line}")
+    said = getattr(error, "stderr", None)
+    if isinstance(said, bytes):
+        said = said.decode(errors="replace")
+    for line in (said or "").splitlines()[:10]:
+        print(f"      stderr: {line}")
+
+
+def evidence(case, name, shots):
+    """The screen as the failure left it, and where the program is stuck if it still runs;
+    the screenshot's path, or None."""
+    shot = os.path.join(shots, "failed-atspi-" + "".join(c if c.isalnum() else "-" for c in name)
+                        + ".png")
+    try:
+        subprocess.run(["import", "-window", "root", shot], check=True, timeout=60)
+    except (OSError, subprocess.SubprocessError) as error:
+        print(f"    no screenshot: {error}")
+        shot = None
+    if case is not None and case.run.process.poll() is None:
         print_backtrace(case.run.process.pid)
-    with open(case.run.stderr, encoding="utf-8", errors="replace") as stderr:
-        for line in stderr.read().splitlines()[:40]:
-            print(f"    stderr: {line}")
-    print(f"not ok - {name} (screenshot: {shot})")
+    return shot
+
+
+def print_output(path):
+    """What the program wrote to its standard error."""
+    try:
+        with open(path, encoding="utf-8", errors="replace") as stderr:
+            lines = stderr.read().splitlines()
+    except OSError as error:
+        lines = [f"(unreadable: {error})"]
+    for line in lines[:40]:
+        print(f"    stderr: {line}")
 
 
 def print_backtrace(pid):
     """Where the program's main thread is stuck, when gdb is at hand."""
     if shutil.which("gdb") is None:
         return
-    result = subprocess.run(["gdb", "-p", str(pid), "-batch", "-ex", "bt"], check=False,
-                            capture_output=True, text=True, timeout=120)
+    try:
+        result = subprocess.run(["gdb", "-p", str(pid), "-batch", "-ex", "bt"], check=False,
+                                capture_output=True, text=True, timeout=120)
+    except subprocess.TimeoutExpired:
+        print("      (gdb gave no backtrace in 2 minutes)")
+        return
     frames = [line for line in result.stdout.splitlines() if line.startswith("#")]
     for line in frames[:50]:
         print(f"      {line}")

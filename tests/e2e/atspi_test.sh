@@ -8,6 +8,7 @@
 # Screenshots (of the window and the error box on scaled displays, and of failing cases) go to
 # <build dir>/screenshots.
 # Needs the Debian packages at-spi2-core, python3-pyatspi and dbus-daemon (dbus-run-session).
+# shellcheck source-path=SCRIPTDIR
 set -uo pipefail
 
 usage="usage: atspi_test.sh <build dir> [--program <file>]"

@@ -1,17 +1,113 @@
-# What the end-to-end scripts share: failing a case, a fresh demo C: drive, waiting for the
-# program to end, checking the transfer file, and the virtual X display. Sourced by gui_test.sh,
-# wayland_test.sh and atspi_test.sh; the first two set $drive_c, $data, $transfer, $samples,
-# $expected, $program (the process) and $program_file (the program file it runs).
-# shellcheck shell=bash
+# What the end-to-end scripts share: the life of one case, the checks of the exit code and the
+# transfer file, a fresh demo C: drive, and the virtual X display. gui_test.sh (X11) and
+# wayland_test.sh run their cases through run_case; atspi_test.sh takes only the display.
+# shellcheck shell=bash disable=SC2034,SC2154  # the globals below
+#
+# The globals, and who sets them:
+#   gui_test.sh and wayland_test.sh, before their first case:
+#     samples       the sample records a fresh drive gets
+#     expected      the transfer files the cases expect
+#     drive_c       the demo C: drive
+#     data          its folder of records (Zorvanith/ZDatabase)
+#     transfer      the transfer file (a case that moves it makes it local)
+#     program_file  the program file under test
+#     shots         where screenshots are written
+#     shots_final   where they end up once the script has ended (unset: $shots)
+#     logs          where each case's program output is written
+#     output_faults what in that output fails a case, as an extended regular expression (empty:
+#                   nothing)
+#   run_case, for each case:
+#     case_name     the case's name; case_file, the same made fit for a file name
+#     case_failed   1 once the case has failed (fail)
+#     output        the file that receives the program's output: $logs/$case_file.log
+#   the harness's start hook:
+#     program       the program's process; expect_exit empties it once the program has ended
+#   here, across the cases:
+#     passed, failures  the cases so far that passed and that failed
+#   start_xvfb:
+#     xvfb          Xvfb's process; DISPLAY is exported
+#   gui_test.sh alone (and wine_dpi_cases.sh, which it sources):
+#     build, mode, wm  its arguments
+#     window        the X window that await last found
+#     x, y, w, h    an X window's place and size (read_geometry)
+#     fx, fy, fw, fh, cx, cy, cw, ch  a window's frame and client area (geometry)
+#     dpi           wine mode: the display's DPI that start gives the program (96 unless a case
+#                   makes it local)
+#     wineprefix    gtk mode: the WINEPREFIX that start gives the program (empty unless a case
+#                   makes it local)
+#
+# The hooks each harness defines, where X11 and Wayland differ:
+#   start                 starts the program in the background: $program, output into $output
+#   focus_window <title>  waits for the program's window with this title and gives it the
+#                         keyboard; false when that did not happen
+#   list_windows          the titles on screen, one a line, when a window did not come up
+#   window_shot <file>    a screenshot of the window last awaited, once it has painted
+#   screen_shot <file>    a screenshot of the whole screen
 
+passed=0
 failures=0
 case_name=""
+case_file=""
 case_failed=0
+output=/dev/null
+program=""
 
 fail() {
     echo "    $*"
     case_failed=1
 }
+
+# Runs one case on a fresh drive: $1 its name, $2 the function that does it, the rest that
+# function's arguments. A case fails when a check in it failed, when the program still runs at
+# its end, or when the program's output has faults; then a screenshot of the screen as the
+# failure left it, and the program's output is shown whatever the outcome.
+run_case() {
+    case_name=$1 case_file=${1//[^[:alnum:]]/-} case_failed=0 program=""
+    output="$logs/$case_file.log"
+    rm -f "$output"
+    fresh_drive
+    "${@:2}"
+    local running=""
+    if [ -n "$program" ] && kill -0 "$program" 2>/dev/null; then
+        fail "the program is still running"
+        running=$program
+    fi
+    if [ -n "${output_faults:-}" ] && grep -qE -- "$output_faults" "$output" 2>/dev/null; then
+        fail "the program reported errors:"
+    fi
+    local shot="${shots_final:-$shots}/failed-$case_file.png"
+    [ "$case_failed" -eq 0 ] || screen_shot "$shots/failed-$case_file.png"
+    if [ -n "$running" ]; then
+        kill "$running" 2>/dev/null
+        wait "$running" 2>/dev/null
+    fi
+    program=""
+    [ -s "$output" ] && sed 's/^/    # /' "$output"
+    if [ "$case_failed" -eq 0 ]; then
+        echo "ok - $case_name"
+        passed=$((passed + 1))
+    else
+        echo "not ok - $case_name (screenshot: $shot)"
+        failures=$((failures + 1))
+    fi
+}
+
+# The closing count; false when a case failed.
+finish() {
+    echo "$passed passed, $failures failed"
+    [ "$failures" -eq 0 ]
+}
+
+# Waits for the program's window titled $1 and gives it the keyboard.
+await() {
+    focus_window "$1" && return 0
+    fail "no window \"$1\" took the keyboard; on screen:"
+    list_windows | sed 's/^/      /'
+    return 1
+}
+
+# A screenshot of the window last awaited, as the README shows it: $shots/$1.png.
+shot() { window_shot "$shots/$1.png"; }
 
 # The sample records in the data folder, and the transfer folder, empty.
 fresh_drive() {

@@ -10,10 +10,12 @@
 # Each case starts the program on a fresh demo C: drive holding the sample records, acts in
 # its file dialog, error box and window, and checks the transfer file and the exit code. Under
 # Wine also the whole task from the keyboard alone, and the window at 96, 120, 144 and 192 DPI
-# (wine_dpi_cases.sh).
-# Screenshots go to <build dir>/screenshots; a failing case leaves one named after it. When
-# every case passes, the SHA-256 of the program file goes to <build dir>/e2e-passed.sha256, so
-# that what ships can be proved to be the file that was tested.
+# (wine_dpi_cases.sh). A case is a function run by one run_case line at the end (common.sh).
+# Screenshots go to <build dir>/screenshots; a failing case leaves one named after it. What the
+# program writes in each case goes to <build dir>/e2e-logs. When every case passes, the SHA-256
+# of the program file goes to <build dir>/e2e-passed.sha256, so that what ships can be proved
+# to be the file that was tested.
+# shellcheck source-path=SCRIPTDIR
 set -uo pipefail
 
 usage="usage: gui_test.sh wine|gtk <build dir> [--wm] [--program <file>]"
@@ -34,7 +36,11 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 samples="$here/../../samples/ZDatabase"
 expected="$here/expected"
 shots="$build/screenshots"
-mkdir -p "$shots"
+logs="$build/e2e-logs"
+output_faults=""
+rm -f "$build/e2e-passed.sha256"  # until this run has passed
+rm -rf "$logs"
+mkdir -p "$shots" "$logs"
 
 source "$here/common.sh"
 
@@ -52,7 +58,9 @@ mode_stop() { :; }
 if [ "$wm" = "--wm" ]; then
     openbox --sm-disable >/dev/null 2>&1 &
     wm_pid=$!
-    sleep 1
+    # It names itself on the root window once it manages the screen.
+    wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+    poll 10 wm_ready || { echo "not ok - openbox did not start"; exit 1; }
 fi
 
 xwaitmap="$build/xwaitmap"
@@ -68,16 +76,22 @@ wine)
     export WINE_DISPLAY="$DISPLAY"
     drive_c="$WINEPREFIX/drive_c"
     program_file=${program_file:-$build/src/project1/project1.exe}
-    mode_start() { "$build/wine-run" "$program_file" & program=$!; }
+    dpi=96
+    start() {
+        [ "$dpi" = "$log_pixels" ] || set_log_pixels "$dpi"  # each setting costs a Wine process
+        "$build/wine-run" "$program_file" >"$output" 2>&1 &
+        program=$!
+    }
     mode_stop() { "$build/wine-run" --stop; }
     "$build/wine-run" --init || { echo "not ok - Wine prefix"; exit 1; }
     "$build/wine-run" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-    # At 100 % scale (96 DPI), whatever a run stopped halfway through the scaled cases left.
-    log_pixels() {
+    # The display's DPI as the program reads it: 96 first, over what a run stopped halfway left.
+    set_log_pixels() {
         "$build/wine-run" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD \
             /d "$1" /f >/dev/null 2>&1
+        log_pixels=$1
     }
-    log_pixels 96
+    set_log_pixels 96
     type_name() {  # over whatever the name box holds (a later showing holds the last name)
         xdotool key ctrl+a
         xdotool type --delay 30 "$1"
@@ -92,15 +106,16 @@ wine)
     first_row=(196 64)          # the first file in the dialog's list, in its client area
     elsewhere='C:\windows\abc' # a name in another folder that exists
     missing='missing\record'    # a name in a folder that does not exist
+    source "$here/wine_dpi_cases.sh"
     ;;
 gtk)
     home="$build/e2e-home"
     drive_c="$home/.wine/drive_c"
     program_file=${program_file:-$build/src/project1/project1}
-    # C: is the demo home's default Wine prefix, unless a case names another in WINEPREFIX.
-    mode_start() {
+    # C: is the demo home's default Wine prefix, unless a case names another in wineprefix.
+    start() {
         HOME="$home" WINEPREFIX="${wineprefix:-}" GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 \
-            ASAN_OPTIONS=detect_leaks=0 "$program_file" 2>"$build/e2e-stderr" &
+            ASAN_OPTIONS=detect_leaks=0 "$program_file" >"$output" 2>&1 &
         program=$!
     }
     type_name() {  # into the location box
@@ -133,45 +148,12 @@ esac
 transfer="$drive_c/WooFqDaz9/DatZData.txt"
 data="$drive_c/Zorvanith/ZDatabase"
 
-# --- Helpers -------------------------------------------------------------------------------
+# --- The hooks of common.sh, and helpers ---------------------------------------------------
 
-begin() {
-    case_name=$1
-    case_failed=0
-    fresh_drive
-    rm -f "$build/e2e-stderr"
-    program=""
-}
-
-end_case() {
-    local running=""
-    if [ -n "$program" ] && kill -0 "$program" 2>/dev/null; then
-        fail "the program is still running"
-        running=$program
-    fi
-    # The screen as the failure left it, before a program that is still running is ended.
-    [ "$case_failed" -eq 0 ] || import -window root "$shots/failed-${case_name// /-}.png" 2>/dev/null
-    if [ -n "$running" ]; then
-        kill "$running" 2>/dev/null
-        wait "$running" 2>/dev/null
-    fi
-    if [ "$case_failed" -eq 0 ]; then
-        echo "ok - $case_name"
-    else
-        [ -s "$build/e2e-stderr" ] && sed 's/^/    stderr: /' "$build/e2e-stderr"
-        echo "not ok - $case_name (screenshot: $shots/failed-${case_name// /-}.png)"
-        failures=$((failures + 1))
-    fi
-}
-
-# Waits for a window with this title to be mapped, and gives it the keyboard; its id goes
-# to $window.
-await() {
+# The window's id goes to $window.
+focus_window() {
     local line
-    if ! line=$("$xwaitmap" -t "${2:-30000}" "$1"); then
-        fail "no window \"$1\""
-        return 1
-    fi
+    line=$("$xwaitmap" -t 30000 "$1") || return 1
     window=${line%% *}
     if [ -n "$wm" ]; then
         xdotool windowactivate --sync "$window" 2>/dev/null
@@ -180,144 +162,154 @@ await() {
     fi
 }
 
-# A screenshot of the window in $window with its frame, once it has painted: as the README
-# shows it.
-shot() {
-    sleep 1
-    geometry "$window"
-    import -window root -crop "${fw}x${fh}+${fx}+${fy}" +repage "$shots/$1.png"
+list_windows() {
+    local id
+    for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+        xdotool getwindowname "$id"
+    done
 }
+
+# With its frame, as the README shows it.
+window_shot() {
+    sleep 1  # painted
+    geometry "$window"
+    import -window root -crop "${fw}x${fh}+${fx}+${fy}" +repage "$1"
+}
+
+screen_shot() { import -window root "$1" 2>/dev/null; }
 
 # The window that an X window stands for (a box its owner), in hex; empty for none.
 transient_for() { xprop -id "$1" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*window id # //p'; }
 
 unmapped() { ! xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
 
+# Where an X window is, into x, y, w, h.
 read_geometry() {
-    eval "$(xwininfo -id "$1" | awk -F: '
-        /Absolute upper-left X/ {print "x=" $2+0} /Absolute upper-left Y/ {print "y=" $2+0}
-        /Width/ {print "w=" $2+0} /Height/ {print "h=" $2+0}')"
+    read -r x y w h < <(xwininfo -id "$1" | awk -F: '
+        /Absolute upper-left X/ {x = $2 + 0} /Absolute upper-left Y/ {y = $2 + 0}
+        /Width/ {w = $2 + 0} /Height/ {h = $2 + 0} END {print x, y, w, h}')
 }
 
 # --- Cases ---------------------------------------------------------------------------------
 
-begin "cancel writes the blank transfer file"
-mode_start
-if await "Open existing file"; then
-    shot dialog
-    xdotool key Escape
-fi
-expect_exit 0
-expect_transfer blank.txt
-end_case
+case_cancel_writes_the_blank_file() {
+    start
+    if await "Open existing file"; then
+        shot dialog
+        xdotool key Escape
+    fi
+    expect_exit 0
+    expect_transfer blank.txt
+}
 
-begin "a picked record is converted"
-mode_start
-if await "Open existing file"; then
-    type_name novak.txt
-fi
-expect_exit 0
-expect_transfer novak.txt
-end_case
+case_picked_record_is_converted() {
+    start
+    if await "Open existing file"; then
+        type_name novak.txt
+    fi
+    expect_exit 0
+    expect_transfer novak.txt
+}
 
-begin "a missing name fails, OK keeps the window, Setup runs the task again"
-echo "old content" >"$transfer"
-mode_start
-if await "Open existing file"; then
-    type_name "$elsewhere"  # no such file, in another folder
-    if await "project1"; then
-        shot error-box
-        xdotool key Return
-        if await "Setup"; then
-            shot window
-            geometry "$window"
-            # Centred by its client size on the 1920 x 1080 desktop: 760, 441.
-            [ "$fx,$fy" = "760,441" ] || fail "window at $fx,$fy, expected 760,441"
-            [ "$cw,$ch" = "400,197" ] || fail "client area $cw x $ch, expected 400 x 197"
-            [ "$(cat "$transfer")" = "old content" ] || fail "the failed run changed the transfer file"
-            # The button, at 130, 38 in the client area, 75 x 25.
-            xdotool mousemove $((cx + 130 + 37)) $((cy + 38 + 12)) click 1
-            # The dialog opens in the data folder again, whatever folder was used last.
-            if await "Open existing file"; then
-                type_name novak.txt
+case_missing_name_then_setup_runs_again() {
+    echo "old content" >"$transfer"
+    start
+    if await "Open existing file"; then
+        type_name "$elsewhere"  # no such file, in another folder
+        if await "project1"; then
+            shot error-box
+            xdotool key Return
+            if await "Setup"; then
+                shot window
+                geometry "$window"
+                # Centred by its client size on the 1920 x 1080 desktop: 760, 441.
+                [ "$fx,$fy" = "760,441" ] || fail "window at $fx,$fy, expected 760,441"
+                [ "$cw,$ch" = "400,197" ] || fail "client area $cw x $ch, expected 400 x 197"
+                [ "$(cat "$transfer")" = "old content" ] ||
+                    fail "the failed run changed the transfer file"
+                # The button, at 130, 38 in the client area, 75 x 25.
+                xdotool mousemove $((cx + 130 + 37)) $((cy + 38 + 12)) click 1
+                # The dialog opens in the data folder again, whatever folder was used last.
+                if await "Open existing file"; then
+                    type_name novak.txt
+                fi
             fi
         fi
     fi
-fi
-expect_exit 0
-expect_transfer novak.txt
-end_case
+    expect_exit 0
+    expect_transfer novak.txt
+}
 
-begin "Cancel on the error box ends the program with exit code 1"
-mode_start
-if await "Open existing file"; then
-    type_name abc
-    if await "project1"; then
-        if [ "$mode" = gtk ]; then
-            # With no window of the program on screen, the box must not get lost: it has a
-            # taskbar entry and the program's icon.
-            xprop -id "$window" _NET_WM_STATE | grep -q SKIP_TASKBAR &&
-                fail "the error box stays out of the taskbar"
-            xprop -id "$window" -len 8 _NET_WM_ICON | grep -q 'Icon (' ||
-                fail "the error box has no icon"
+case_cancel_on_the_error_box_ends() {
+    start
+    if await "Open existing file"; then
+        type_name abc
+        if await "project1"; then
+            if [ "$mode" = gtk ]; then
+                # With no window of the program on screen, the box must not get lost: it has
+                # a taskbar entry and the program's icon.
+                xprop -id "$window" _NET_WM_STATE | grep -q SKIP_TASKBAR &&
+                    fail "the error box stays out of the taskbar"
+                xprop -id "$window" -len 8 _NET_WM_ICON | grep -q 'Icon (' ||
+                    fail "the error box has no icon"
+            fi
+            xdotool key Escape
         fi
-        xdotool key Escape
     fi
-fi
-expect_exit 1
-[ -f "$transfer" ] && fail "a transfer file was written"
-end_case
+    expect_exit 1
+    [ -f "$transfer" ] && fail "a transfer file was written"
+}
 
-begin "a missing transfer folder fails with Invalid filename"
-rm -rf "$drive_c/WooFqDaz9"
-mode_start
-if await "Open existing file"; then
-    xdotool key Escape
-    if await "project1"; then
-        xdotool key Escape
-    fi
-fi
-expect_exit 1
-[ -e "$drive_c/WooFqDaz9" ] && fail "the transfer folder appeared"
-end_case
-
-begin "a typed name in a missing folder is accepted, and fails as Invalid filename"
-mode_start
-if await "Open existing file"; then
-    type_name "$missing"
-    if await "project1"; then
-        xdotool key Escape
-    fi
-fi
-expect_exit 1
-end_case
-
-begin "a file named with č, picked by double-click, is converted"
-rm "$data"/*.txt
-cp "$samples/černý.txt" "$data/"
-mode_start
-if await "Open existing file"; then
-    geometry "$window"
-    xdotool mousemove $((cx + first_row[0])) $((cy + first_row[1])) click --repeat 2 --delay 80 1
-fi
-expect_exit 0
-expect_transfer černý.txt
-end_case
-
-if [ "$mode" = wine ]; then
-    begin "the whole task from the keyboard alone"
-    # Return and space press the focused button, Esc does nothing in the window, and the focus
-    # comes back to the button when a box closes. The box of the automatic run has no owner;
-    # a later one belongs to the window.
+case_missing_transfer_folder_fails() {
     rm -rf "$drive_c/WooFqDaz9"
-    mode_start
+    start
+    if await "Open existing file"; then
+        xdotool key Escape
+        if await "project1"; then
+            xdotool key Escape
+        fi
+    fi
+    expect_exit 1
+    [ -e "$drive_c/WooFqDaz9" ] && fail "the transfer folder appeared"
+}
+
+case_typed_name_in_a_missing_folder() {
+    start
+    if await "Open existing file"; then
+        type_name "$missing"
+        if await "project1"; then
+            xdotool key Escape
+        fi
+    fi
+    expect_exit 1
+}
+
+case_double_click_on_a_name_with_a_hacek() {
+    rm "$data"/*.txt
+    cp "$samples/černý.txt" "$data/"
+    start
+    if await "Open existing file"; then
+        geometry "$window"
+        xdotool mousemove $((cx + first_row[0])) $((cy + first_row[1])) \
+            click --repeat 2 --delay 80 1
+    fi
+    expect_exit 0
+    expect_transfer černý.txt
+}
+
+# Return and space press the focused button, Esc does nothing in the window, and the focus
+# comes back to the button when a box closes. The box of the automatic run has no owner; a
+# later one belongs to the window.
+case_keyboard_alone() {
+    rm -rf "$drive_c/WooFqDaz9"
+    start
     if await "Open existing file"; then
         xdotool key Escape  # the blank transfer file, in a folder that is missing
         if await "project1"; then
             [ -z "$(transient_for "$window")" ] || fail "the first box has an owner"
             xdotool key Return
             if await "Setup"; then
-                main=$window
+                local main=$window
                 xdotool key Escape Return
                 if await "Open existing file"; then
                     xdotool key Escape
@@ -338,32 +330,27 @@ if [ "$mode" = wine ]; then
     fi
     expect_exit 0
     expect_transfer novak.txt
-    end_case
+}
 
-    source "$here/wine_dpi_cases.sh"
-fi
-
-if [ "$mode" = gtk ]; then
-    begin "WINEPREFIX names the prefix, and its dosdevices/c: link the drive"
-    # Another drive than the demo home's, which has no transfer folder.
+# Another drive than the demo home's, which has no transfer folder.
+case_wineprefix_names_the_drive() {
     rm -rf "$drive_c/WooFqDaz9" "$build/e2e-prefix" "$build/e2e-drive"
     mkdir -p "$build/e2e-prefix/dosdevices" "$build/e2e-drive/Zorvanith/ZDatabase" \
         "$build/e2e-drive/WooFqDaz9"
     cp "$samples"/* "$build/e2e-drive/Zorvanith/ZDatabase/"
     ln -s ../../e2e-drive "$build/e2e-prefix/dosdevices/c:"
-    wineprefix=$build/e2e-prefix transfer=$build/e2e-drive/WooFqDaz9/DatZData.txt
-    mode_start
+    local wineprefix=$build/e2e-prefix transfer=$build/e2e-drive/WooFqDaz9/DatZData.txt
+    start
     if await "Open existing file"; then
         type_name novak.txt
     fi
     expect_exit 0
     expect_transfer novak.txt
-    wineprefix="" transfer=$drive_c/WooFqDaz9/DatZData.txt
-    end_case
+}
 
-    begin "the window destroyed from outside ends the program like a close"
+case_window_destroyed_from_outside() {
     rm -rf "$drive_c/WooFqDaz9"
-    mode_start
+    start
     if await "Open existing file"; then
         xdotool key Escape
         if await "project1"; then
@@ -374,19 +361,49 @@ if [ "$mode" = gtk ]; then
         fi
     fi
     expect_exit 1
-    grep -q CRITICAL "$build/e2e-stderr" && fail "criticals: $(grep CRITICAL "$build/e2e-stderr")"
-    end_case
+    grep -q CRITICAL "$output" && fail "criticals: $(grep CRITICAL "$output")"
+}
 
-    begin "a relative WINEPREFIX is refused before any window"
-    wineprefix=relative/prefix
-    mode_start
+case_relative_wineprefix_is_refused() {
+    local wineprefix=relative/prefix
+    start
     expect_exit 1
-    grep -q 'WINEPREFIX is "relative/prefix"' "$build/e2e-stderr" ||
-        fail "standard error: $(cat "$build/e2e-stderr")"
-    wineprefix=""
-    end_case
+    grep -q 'WINEPREFIX is "relative/prefix"' "$output" ||
+        fail "output: $(cat "$output")"
+}
+
+# --- The run ------------------------------------------------------------------------------
+
+run_case "cancel writes the blank transfer file" case_cancel_writes_the_blank_file
+run_case "a picked record is converted" case_picked_record_is_converted
+run_case "a missing name fails, OK keeps the window, Setup runs the task again" \
+    case_missing_name_then_setup_runs_again
+run_case "Cancel on the error box ends the program with exit code 1" \
+    case_cancel_on_the_error_box_ends
+run_case "a missing transfer folder fails with Invalid filename" \
+    case_missing_transfer_folder_fails
+run_case "a typed name in a missing folder is accepted, and fails as Invalid filename" \
+    case_typed_name_in_a_missing_folder
+run_case "a file named with č, picked by double-click, is converted" \
+    case_double_click_on_a_name_with_a_hacek
+if [ "$mode" = wine ]; then
+    run_case "the whole task from the keyboard alone" case_keyboard_alone
+    for scale in 96 120 144 192; do
+        run_case "at $scale DPI the window and its button are scaled, and the window is centred" \
+            case_scaled_window "$scale"
+    done
+    run_case \
+        "moved to a monitor of another scale, the window takes the suggested size and rescales" \
+        case_moved_to_another_scale
+fi
+if [ "$mode" = gtk ]; then
+    run_case "WINEPREFIX names the prefix, and its dosdevices/c: link the drive" \
+        case_wineprefix_names_the_drive
+    run_case "the window destroyed from outside ends the program like a close" \
+        case_window_destroyed_from_outside
+    run_case "a relative WINEPREFIX is refused before any window" \
+        case_relative_wineprefix_is_refused
 fi
 
-rm -f "$build/e2e-passed.sha256"
-[ "$failures" -eq 0 ] || exit 1
+finish || exit 1
 sha256sum <"$program_file" | cut -d' ' -f1 >"$build/e2e-passed.sha256"

@@ -8,8 +8,10 @@
 # sway refuses to run as root: as root, sway, wtype and the program run as nobody (65534),
 # in a fresh folder under /tmp (the work folder may lie where nobody can reach), from a copy
 # of the program. Each case starts the program on a fresh demo C: drive holding the sample
-# records and checks the transfer file and the exit code. Screenshots (when grim is
-# installed) and each case's output end up in the work folder.
+# records and checks the transfer file and the exit code; GTK's criticals and sanitizer reports
+# in the program's output fail it. A case is a function run by one run_case line at the end
+# (common.sh). Screenshots (when grim is installed) and each case's output end up in the work
+# folder, in screenshots/ and logs/.
 #
 # Needs the Debian packages sway and wtype (and grim for the screenshots).
 #
@@ -24,6 +26,7 @@
 #   key that does nothing (VoidSymbol), to be the highest one.
 # GTK reads a keymap as it arrives but handles the keys later, with the keymap then in force:
 # one wtype run a step, and the next only once the program has shown what the keys did.
+# shellcheck source-path=SCRIPTDIR
 set -uo pipefail
 
 usage="usage: wayland_test.sh <program> <work folder>"
@@ -69,6 +72,9 @@ as_user test -w "$run" -a -w "$home" -a -r "$bin/project1" ||
 
 source "$here/common.sh"
 program_file="$bin/project1"
+shots_final="$work/screenshots"
+# GTK's criticals and sanitizer reports are faults; its warnings are shown.
+output_faults='-CRITICAL|ERROR|runtime error'
 drive_c="$home/.wine/drive_c"
 transfer="$drive_c/WooFqDaz9/DatZData.txt"
 data="$drive_c/Zorvanith/ZDatabase"
@@ -86,7 +92,6 @@ input type:keyboard repeat_rate 0
 EOF
 chmod a+r "$own/sway.config"
 
-program=""
 cleanup() {
     [ -n "$program" ] && kill "$program" 2>/dev/null
     [ -n "${keyboard:-}" ] && kill "$keyboard" 2>/dev/null
@@ -125,72 +130,32 @@ keyboard=$!
 has_keyboard() { as_user swaymsg -t get_seats | grep -q '"type": "keyboard"'; }
 poll 30 has_keyboard || { echo "not ok - no virtual keyboard in sway's seat"; exit 1; }
 
-# --- Helpers -------------------------------------------------------------------------------
-
-passed=0
-case_log=""
-
-begin() {
-    case_name=$1
-    case_failed=0
-    case_file=${case_name//[^[:alnum:]]/-}
-    case_log="$logs/$case_file.log"
-    fresh_drive
-    program=""
-}
+# --- The hooks of common.sh, and helpers ---------------------------------------------------
 
 start() {
-    [ "$uid" -ne "$(id -u)" ] && chown -R "$uid:$uid" "$home/.wine"
+    if [ "$uid" -ne "$(id -u)" ]; then chown -R "$uid:$uid" "$home/.wine"; fi
     "${user[@]}" GDK_BACKEND=wayland GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 \
-        ASAN_OPTIONS=detect_leaks=0 "$bin/project1" >"$case_log" 2>&1 &
+        ASAN_OPTIONS=detect_leaks=0 "$bin/project1" >"$output" 2>&1 &
     program=$!
-}
-
-end_case() {
-    if [ -n "$program" ] && kill -0 "$program" 2>/dev/null; then
-        fail "the program is still running"
-        kill "$program" 2>/dev/null
-        wait "$program" 2>/dev/null
-    fi
-    program=""
-    # GTK's criticals and sanitizer reports are faults; its warnings are shown.
-    if grep -qE -- '-CRITICAL|ERROR|runtime error' "$case_log"; then
-        fail "the program reported errors:"
-        sed 's/^/      /' "$case_log"
-    elif [ -s "$case_log" ]; then
-        sed 's/^/    # /' "$case_log"
-    fi
-    if [ "$case_failed" -eq 0 ]; then
-        echo "ok - $case_name"
-        passed=$((passed + 1))
-    else
-        shot "failed-$case_file"
-        echo "not ok - $case_name (log: $case_log)"
-        failures=$((failures + 1))
-    fi
 }
 
 # The one window titled $1, of app id project1: as a sway criterion.
 window() { echo "[title=\"^$1\$\" app_id=\"^project1\$\"]"; }
 
-# Waits for the window titled $1 to be mapped, and gives it the keyboard.
-await() {
-    if ! poll 30 as_user swaymsg -q "$(window "$1") focus"; then
-        fail "no window \"$1\" of app id project1; sway shows:"
-        as_user swaymsg -t get_tree | grep -E '"(name|app_id)"' | sed 's/^ */      /'
-        return 1
-    fi
-}
+focus_window() { poll 30 as_user swaymsg -q "$(window "$1") focus"; }
+
+list_windows() { as_user swaymsg -t get_tree | grep -E '"(name|app_id)"' | sed 's/^ *//'; }
+
+# The whole output, where the window floats alone; on Wayland it shows once it has drawn.
+window_shot() { screen_shot "$1"; }
+
+screen_shot() { command -v grim >/dev/null && as_user grim "$1" 2>/dev/null; }
 
 # Closes the window titled $1 as its close box does.
 close() { as_user swaymsg -q "$(window "$1") kill"; }
 
 # Types into the focused window, in one wtype run (see the top of this file).
 keys() { as_user wtype "$@" -k VoidSymbol; }
-
-shot() {
-    command -v grim >/dev/null && as_user grim "$shots/$1.png" 2>/dev/null
-}
 
 # With the transfer folder missing: Esc in the dialog, then OK on the error box; true when the
 # window "Setup" has come up, and has the keyboard.
@@ -202,72 +167,83 @@ to_setup_window() {
 
 # --- Cases ---------------------------------------------------------------------------------
 
-begin "the dialog comes up titled, of app id project1; its close box writes the blank file"
-start
-if await "Open existing file"; then
-    shot dialog
-    close "Open existing file"
-fi
-expect_exit 0
-expect_transfer blank.txt
-end_case
-
-begin "Esc in the dialog writes the blank file"
-start
-if await "Open existing file"; then
-    keys -k Escape
-fi
-expect_exit 0
-expect_transfer blank.txt
-end_case
-
-begin "a record typed in the dialog is converted"
-start
-if await "Open existing file"; then
-    keys -M ctrl -k l -m ctrl novak.txt -k Return
-fi
-expect_exit 0
-expect_transfer novak.txt
-end_case
-
-begin "a missing transfer folder: the error box comes up, its close box ends with exit 1"
-rm -rf "$drive_c/WooFqDaz9"
-start
-if await "Open existing file"; then
-    close "Open existing file"
-    if await "project1"; then
-        shot error-box
-        close "project1"
+case_close_box_of_the_dialog() {
+    start
+    if await "Open existing file"; then
+        shot dialog
+        close "Open existing file"
     fi
-fi
-expect_exit 1
-[ -e "$drive_c/WooFqDaz9" ] && fail "the transfer folder appeared"
-end_case
+    expect_exit 0
+    expect_transfer blank.txt
+}
 
-begin "a missing transfer folder: OK shows the Setup window, closing it ends with exit 1"
-rm -rf "$drive_c/WooFqDaz9"
-start
-if to_setup_window; then
-    shot window
-    close "Setup"
-fi
-expect_exit 1
-[ -e "$drive_c/WooFqDaz9" ] && fail "the transfer folder appeared"
-end_case
+case_escape_in_the_dialog() {
+    start
+    if await "Open existing file"; then
+        keys -k Escape
+    fi
+    expect_exit 0
+    expect_transfer blank.txt
+}
 
-begin "Setup in the window runs the task again"
-rm -rf "$drive_c/WooFqDaz9"
-start
-if to_setup_window; then
-    mkdir "$drive_c/WooFqDaz9" && chown "$uid:$uid" "$drive_c/WooFqDaz9"
-    keys -k space  # the button has the focus
+case_typed_record() {
+    start
     if await "Open existing file"; then
         keys -M ctrl -k l -m ctrl novak.txt -k Return
     fi
-fi
-expect_exit 0
-expect_transfer novak.txt
-end_case
+    expect_exit 0
+    expect_transfer novak.txt
+}
 
-echo "$passed passed, $failures failed"
-[ "$failures" -eq 0 ] || exit 1
+case_close_box_of_the_error_box() {
+    rm -rf "$drive_c/WooFqDaz9"
+    start
+    if await "Open existing file"; then
+        close "Open existing file"
+        if await "project1"; then
+            shot error-box
+            close "project1"
+        fi
+    fi
+    expect_exit 1
+    [ -e "$drive_c/WooFqDaz9" ] && fail "the transfer folder appeared"
+}
+
+case_close_box_of_the_window() {
+    rm -rf "$drive_c/WooFqDaz9"
+    start
+    if to_setup_window; then
+        shot window
+        close "Setup"
+    fi
+    expect_exit 1
+    [ -e "$drive_c/WooFqDaz9" ] && fail "the transfer folder appeared"
+}
+
+case_setup_runs_again() {
+    rm -rf "$drive_c/WooFqDaz9"
+    start
+    if to_setup_window; then
+        mkdir "$drive_c/WooFqDaz9" && chown "$uid:$uid" "$drive_c/WooFqDaz9"
+        keys -k space  # the button has the focus
+        if await "Open existing file"; then
+            keys -M ctrl -k l -m ctrl novak.txt -k Return
+        fi
+    fi
+    expect_exit 0
+    expect_transfer novak.txt
+}
+
+# --- The run ------------------------------------------------------------------------------
+
+run_case "the dialog comes up titled, of app id project1; its close box writes the blank file" \
+    case_close_box_of_the_dialog
+run_case "Esc in the dialog writes the blank file" case_escape_in_the_dialog
+run_case "a record typed in the dialog is converted" case_typed_record
+run_case "a missing transfer folder: the error box comes up, its close box ends with exit 1" \
+    case_close_box_of_the_error_box
+run_case "a missing transfer folder: OK shows the Setup window, closing it ends with exit 1" \
+    case_close_box_of_the_window
+run_case "Setup in the window runs the task again" case_setup_runs_again
+
+finish

@@ -1,10 +1,10 @@
 # Cases of gui_test.sh in wine mode at other display scales: Wine's LogPixels, which the
-# DPI-aware program reads as its monitor's DPI. The window (client area 400 x 197) and its
-# button (at 130, 38, 75 x 25) are designed at 96 DPI; at each DPI both are scaled by DPI / 96,
-# rounded, and the window is centred by its scaled client size. Child windows have no X window
-# of their own, so wintree.exe reads the window as Windows sees it. Sourced by gui_test.sh,
-# whose helpers and variables it uses; it leaves LogPixels at 96.
-# shellcheck shell=bash
+# DPI-aware program reads as its monitor's DPI, and which gui_test.sh's start sets from $dpi.
+# The window (client area 400 x 197) and its button (at 130, 38, 75 x 25) are designed at 96
+# DPI; at each DPI both are scaled by DPI / 96, rounded, and the window is centred by its scaled
+# client size. Child windows have no X window of their own, so wintree.exe reads the window as
+# Windows sees it. Sourced by gui_test.sh, whose helpers and variables it uses.
+# shellcheck shell=bash disable=SC2154  # gui_test.sh's variables
 
 wintree="$build/tests/wintree.exe"
 
@@ -43,17 +43,14 @@ check_scaled() {
     read_geometry "$window"
     [ "$x $y $w $h" = "$wx $wy $ww $wh" ] ||
         fail "X window $x $y $w $h, Windows has $wx $wy $ww $wh"
-    if [ "$dpi" = 144 ]; then
-        sleep 1  # painted
-        import -window root -crop "${ww}x${wh}+${wx}+${wy}" +repage "$shots/windows-window-144dpi.png"
-    fi
+    if [ "$dpi" = 144 ]; then shot windows-window-144dpi; fi
 }
 
 # Starts the program with the transfer folder missing and lets the failure pass: the window
 # stays, in $window.
 window_after_failure() {
     rm -rf "$drive_c/WooFqDaz9"
-    mode_start
+    start
     await "Open existing file" || return 1
     xdotool key Escape
     await "project1" || return 1
@@ -61,31 +58,31 @@ window_after_failure() {
     await "Setup"
 }
 
-for dpi in 96 120 144 192; do
-    begin "at $dpi DPI the window and its button are scaled, and the window is centred"
-    log_pixels "$dpi"
+# $1: the DPI.
+case_scaled_window() {
+    local dpi=$1
     if window_after_failure; then
         check_scaled
         xdotool key alt+F4  # closes the window, which ends the program
     fi
     expect_exit 1  # no run has completed
-    end_case
-done
-log_pixels 96
+}
 
-begin "moved to a monitor of another scale, the window takes the suggested size and rescales"
 # Wine has one DPI for every monitor: wintree.exe sends what Windows sends on such a move. Wine
 # draws the frame at its own DPI, 4 pixels wide with a 19-pixel title bar, at 96 DPI here.
-if window_after_failure; then
-    dpi=144
-    read_tree --dpi-changed 144 100 50 $((600 + 8)) $((296 + 27))
-    [ "$wx $wy $ww $wh" = "100 50 608 323" ] || fail "window $wx $wy $ww $wh, suggested 100 50 608 323"
-    expect_button
-    dpi=96  # and back, from the design again: nothing has drifted
-    read_tree --dpi-changed 96 100 50 $((400 + 8)) $((197 + 27))
-    [ "$cw x $ch" = "400 x 197" ] || fail "client area $cw x $ch, expected 400 x 197"
-    expect_button
-    xdotool key alt+F4
-fi
-expect_exit 1
-end_case
+case_moved_to_another_scale() {
+    local dpi=96
+    if window_after_failure; then
+        dpi=144
+        read_tree --dpi-changed 144 100 50 $((600 + 8)) $((296 + 27))
+        [ "$wx $wy $ww $wh" = "100 50 608 323" ] ||
+            fail "window $wx $wy $ww $wh, suggested 100 50 608 323"
+        expect_button
+        dpi=96  # and back, from the design again: nothing has drifted
+        read_tree --dpi-changed 96 100 50 $((400 + 8)) $((197 + 27))
+        [ "$cw x $ch" = "400 x 197" ] || fail "client area $cw x $ch, expected 400 x 197"
+        expect_button
+        xdotool key alt+F4
+    fi
+    expect_exit 1
+}
