@@ -164,16 +164,35 @@ expect_transfer() {
 # Only the socket file in /tmp/.X11-unix, no abstract socket: those are shared by every mount
 # namespace of the machine, so that a program could reach another test run's display of the
 # same number (one in a chroot, with a /tmp of its own, picks its number without seeing ours).
-# It keeps what is set on it (X resources) when its last client leaves, instead of starting
-# afresh. $1: the file that receives the display's number.
+# The number is the first free one from 10 on, as the lock file /tmp/.X<n>-lock says: each
+# server takes that lock, so two runs at once never share a display. (Xvfb -displayfd takes
+# no lock, and without an abstract socket to collide on, two servers would take the same
+# number, the second unlinking the first one's socket.) It keeps what is set on it (X
+# resources) when its last client leaves, instead of starting afresh. $1: the file that
+# receives the display's number.
 start_xvfb() {
     rm -f "$1"  # a number left by an earlier run would name another display
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -nolisten local -noreset \
-        3>"$1" 2>/dev/null &
-    xvfb=$!
-    for _ in $(seq 50); do [ -s "$1" ] && break; sleep 0.1; done
-    DISPLAY=":$(cat "$1")"
-    export DISPLAY
+    local number
+    for number in $(seq 10 99); do
+        [ -e "/tmp/.X$number-lock" ] && continue
+        Xvfb ":$number" -screen 0 1920x1080x24 -nolisten tcp -nolisten local -noreset \
+            2>/dev/null &
+        xvfb=$!
+        # Up when it answers; gone when another server holds the number.
+        for _ in $(seq 100); do
+            if xdpyinfo -display ":$number" >/dev/null 2>&1; then
+                echo "$number" >"$1"
+                DISPLAY=":$number"
+                export DISPLAY
+                return 0
+            fi
+            kill -0 "$xvfb" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill "$xvfb" 2>/dev/null
+    done
+    echo "no display: Xvfb did not start" >&2
+    return 1
 }
 
 # Builds the map waiter ($1, from xwaitmap.c beside this file) when it is missing or older.

@@ -396,6 +396,11 @@ if [ "$mode" = wine ]; then
         "moved to a monitor of another scale, the window takes the suggested size and rescales" \
         case_moved_to_another_scale
 fi
+if [ "$mode" = gtk ] && [ -n "$wm" ]; then
+    # Under a window manager, which gives a window the keyboard as it comes up and back to the
+    # window when its box closes.
+    run_case "the whole task from the keyboard alone" case_keyboard_alone
+fi
 if [ "$mode" = gtk ]; then
     run_case "WINEPREFIX names the prefix, and its dosdevices/c: link the drive" \
         case_wineprefix_names_the_drive
