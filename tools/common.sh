@@ -65,9 +65,10 @@ check_format() {
 
 # --- What ships --------------------------------------------------------------------------
 
-# python3-debian: the Debian control file reader of tools/third_party_notices.py.
+# python3-debian: the Debian control file reader of tools/third_party_notices.py. hunspell and
+# its Czech dictionary: the spelling check of the Czech texts (tools/translations.py).
 PACKAGES_RELEASE="git zip unzip dpkg-dev lintian desktop-file-utils man-db osslsigncode openssl"
-PACKAGES_RELEASE="$PACKAGES_RELEASE python3-debian"
+PACKAGES_RELEASE="$PACKAGES_RELEASE python3-debian hunspell hunspell-cs"
 
 in_git_checkout() { git -C "$ROOT" rev-parse --is-inside-work-tree >/dev/null 2>&1; }
 
@@ -92,6 +93,31 @@ normalise_tree() {
     find "$1" -type f -exec chmod 0644 {} +
     find "$1" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 }
+
+# The guides and manual pages in other languages, found as the build finds them, by their names
+# in src/project1/resources (see src/project1/CMakeLists.txt): a guide <NAME>.<language>.txt.in
+# is <NAME>.txt in the zip, a manual page project1.<language>.1.in is installed for man to find
+# in that language.
+translated_guides() {
+    local template name
+    for template in "$ROOT"/src/project1/resources/*.*.txt.in; do
+        [ -e "$template" ] || continue
+        name=${template##*/}
+        echo "${name%%.*}.txt"
+    done
+}
+translated_man_languages() {
+    local page language
+    for page in "$ROOT"/src/project1/resources/project1.*.1.in; do
+        [ -e "$page" ] || continue
+        language=${page##*/project1.}
+        echo "${language%.1.in}"
+    done
+}
+
+# The guides and manual pages in other languages say what the English ones say, and are spelt
+# right: tools/translations.py, from the sources alone.
+check_translations() { /usr/bin/python3 "$ROOT/tools/translations.py" "$ROOT"; }
 
 # The artifacts' names, in a folder.
 zip_name() { echo "project1-$1-windows-x86_64.zip"; }
@@ -140,6 +166,16 @@ signature_verifies() {  # exe, CA file
     osslsigncode verify -in "$1" -CAfile "$2" >"$1.verify" 2>&1 || { cat "$1.verify"; return 1; }
 }
 man_page_clean() { ! LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$1" 2>&1 >/dev/null | grep .; }
+# man, asked for a language's page, finds it in an unpacked package (root, language): as it
+# does for LANG=cs_CZ.UTF-8, say; LANGUAGE asks for the language without that locale installed.
+man_finds_page_in() {
+    local found
+    found=$(LANGUAGE=$2 LC_ALL=C.UTF-8 MANPATH="$1/usr/share/man" man -w project1 2>&1)
+    [ "$found" = "$1/usr/share/man/$2/man1/project1.1.gz" ] || { echo "    man found: $found"; return 1; }
+}
+no_placeholders_left() {  # zip, file in it: every @NAME@ of its template filled in
+    ! unzip -p "$1" "$2" | grep -o '@[A-Z0-9_]*@'
+}
 lintian_clean() {
     lintian --fail-on error,warning "$1" 2>&1 | grep -v "running with root privileges"
     return "${PIPESTATUS[0]}"
@@ -164,22 +200,29 @@ names_libraries() {  # zip, file in it
     return "$absent"
 }
 
-# The zip: its four files, the texts with CR LF, the guide and the notices with the byte-order
-# mark, the notices with a part on each library linked into project1.exe, and project1.exe the very file that
-# passed the Windows end-to-end tests (whose SHA-256 is in $2). A signed exe (with a CA file in
-# $3 to verify it against) must verify, and without its signature be that file.
+# The zip: its files (the guides in other languages among them), the texts with CR LF, the
+# guides and the notices with the byte-order mark, the guides filled in, the notices with a part
+# on each library linked into project1.exe, and project1.exe the very file that passed the
+# Windows end-to-end tests (whose SHA-256 is in $2). A signed exe (with a CA file in $3 to
+# verify it against) must verify, and without its signature be that file.
+# shellcheck disable=SC2086
 check_zip() {
-    local zip=$1 tested work exe text
+    local zip=$1 tested work exe text guides
     tested=$(cat "$2" 2>/dev/null) || tested="(none: the Windows end-to-end tests have not passed)"
     work=$(mktemp -d)
-    check "zip: LICENSE.txt, README.txt, THIRD-PARTY-NOTICES.txt and project1.exe" \
+    guides=$(translated_guides | tr '\n' ' ')
+    check "zip: LICENSE.txt, README.txt, $(printf '%s, ' $guides)THIRD-PARTY-NOTICES.txt and project1.exe" \
         test "$(unzip -Z1 "$zip" | tr '\n' ' ')" = \
-        "LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt project1.exe "
-    for text in LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt; do
+        "$(printf '%s\n' LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt project1.exe $guides |
+            LC_ALL=C sort | tr '\n' ' ')"
+    for text in LICENSE.txt README.txt $guides THIRD-PARTY-NOTICES.txt; do
         check "zip: $text has CR LF line ends" has_crlf_lines "$zip" "$text"
     done
-    for text in README.txt THIRD-PARTY-NOTICES.txt; do
+    for text in README.txt $guides THIRD-PARTY-NOTICES.txt; do
         check "zip: $text starts with the UTF-8 byte-order mark" starts_with_utf8_bom "$zip" "$text"
+    done
+    for text in README.txt $guides; do
+        check "zip: $text has every placeholder filled in" no_placeholders_left "$zip" "$text"
     done
     check "zip: THIRD-PARTY-NOTICES.txt has a part with the licence of each library linked" \
         names_libraries "$zip" THIRD-PARTY-NOTICES.txt
@@ -196,16 +239,18 @@ check_zip() {
     rm -rf "$work"
 }
 
-# The Debian package: its files, its desktop entry, manual page, lintian, that apt can install
-# it here, and the GTK and accessibility end-to-end tests on the program unpacked from it
-# (screenshots and the demo home in the build folder $2).
+# The Debian package: its files, its desktop entry, manual pages (in every language: without
+# warnings, and where man finds them), lintian, that apt can install it here, and the GTK and
+# accessibility end-to-end tests on the program unpacked from it (screenshots and the demo home
+# in the build folder $2).
 check_deb() {
-    local deb=$1 build=$2 work path
+    local deb=$1 build=$2 work path language
     work=$(mktemp -d)
     dpkg-deb -x "$deb" "$work"
     for path in usr/bin/project1 usr/share/applications/project1.desktop \
         usr/share/icons/hicolor/{16x16,22x22,24x24,32x32,48x48,64x64,128x128,256x256}/apps/project1.png \
         usr/share/icons/hicolor/scalable/apps/project1.svg usr/share/man/man1/project1.1.gz \
+        $(translated_man_languages | sed 's|.*|usr/share/man/&/man1/project1.1.gz|') \
         usr/share/doc/project1/copyright usr/share/doc/project1/changelog.gz; do
         [ -f "$work/$path" ] || { echo "    missing: /$path"; check_failures=$((check_failures + 1)); }
     done
@@ -213,6 +258,12 @@ check_deb() {
         desktop-file-validate "$work/usr/share/applications/project1.desktop"
     check "package: manual page without warnings" \
         man_page_clean "$work/usr/share/man/man1/project1.1.gz"
+    for language in $(translated_man_languages); do
+        check "package: manual page in $language without warnings" \
+            man_page_clean "$work/usr/share/man/$language/man1/project1.1.gz"
+        check "package: man finds the manual page in $language for that language" \
+            man_finds_page_in "$work" "$language"
+    done
     check "package: lintian, no error and no warning" lintian_clean "$deb"
     check "package: apt resolves its Depends" apt_resolves "$deb"
     check "package: the GTK end-to-end tests on the program it installs, on X11" \

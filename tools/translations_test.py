@@ -1,0 +1,345 @@
+#!/usr/bin/python3
+"""Tests of translations.py: its reading of manual pages and texts, and its checks on a small
+source tree in English and Czech that each case spoils in one place. The spelling cases use
+the real Czech dictionary (hunspell-cs)."""
+
+import os
+import shutil
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import translations as tr  # noqa: E402
+
+ENGLISH_PAGE = r""".TH PROJECT1 1 "December 2026" "project1 @PROJECT_VERSION@" "User Commands"
+.SH NAME
+project1 \- move a record
+.SH DESCRIPTION
+.SS "The error box"
+It shows the reason and the two lines
+.PP
+.RS
+Press OK to ignore and risk data corruption.
+.br
+Press Cancel to kill the program.
+.RE
+.SH DIAGNOSTICS
+The error box shows one of the following messages.
+.TP
+.B Disk Full
+Free some space.
+.TP
+.BI "Unknown Run\-Time error : " NNN
+Any other failure.
+.PP
+On standard error:
+.TP
+.B project1: cannot open the display (is DISPLAY set?)
+Run it from a desktop session.
+.SH "SEE ALSO"
+.BR wine (1)
+"""
+
+ENGLISH_GUIDE = """project1 @PROJECT_VERSION@
+
+Disk Full
+  Free some space. Press OK to ignore and risk data corruption. Press
+  Cancel to kill the program.
+
+Unknown Run-Time error : NNN
+  Another problem.
+"""
+
+CHANGELOG = """project1 (@PROJECT_VERSION@) unstable; urgency=medium
+
+  * The first point, which goes on
+    over two lines.
+  * The second point.
+
+ -- someone  Tue, 15 Dec 2026 22:00:00 +0000
+
+project1 (1.0.0) unstable; urgency=medium
+
+  * First release.
+
+ -- someone  Tue, 15 Dec 2026 12:00:00 +0000
+"""
+
+CZECH_GUIDE = """project1 @PROJECT_VERSION@ – návod
+
+Co je nového ve verzi @PROJECT1_WHATS_NEW_VERSION@
+
+@PROJECT1_WHATS_NEW@
+
+Když se něco nepovede, okno ukáže důvod a řádky "Press OK to ignore and
+risk data corruption." a "Press Cancel to kill the program.". Program
+uložený v C:\\WooFqDaz9\\DatZData.txt nezmění soubor NAVOD.txt.
+
+"Disk Full" (disk je plný)
+  Uvolněte místo na disku a klikněte na „Storno“.
+
+"Unknown Run-Time error : NNN" (neznámá chyba)
+  Jiný problém. Písmena se mění takto: Щ -> Sc, Ю -> Ju.
+"""
+
+CZECH_WHATS_NEW = """project1 (2.0.0)
+
+  * První bod, který pokračuje
+    na druhém řádku.
+  * Druhý bod.
+"""
+
+CZECH_PAGE = r"""'\" -*- coding: UTF-8 -*-
+.TH PROJECT1 1 "prosinec 2026" "project1 @PROJECT_VERSION@" "Uživatelské příkazy"
+.SH JMÉNO
+project1 \- převede záznam
+.SH POPIS
+Okno ukáže důvod a tyto dva řádky:
+.PP
+.RS
+.B Press OK to ignore and risk data corruption.
+.br
+.B Press Cancel to kill the program.
+.RE
+.SH DIAGNOSTIKA
+.TP
+.B Disk Full
+(disk je plný)
+Uvolněte místo; program pod Wine pak stiskne \fBSetup\fP.
+.TP
+.BI "Unknown Run\-Time error : " NNN
+(neznámá chyba)
+.TP
+.B project1: cannot open the display (is DISPLAY set?)
+(nelze otevřít displej)
+"""
+
+DESKTOP = """[Desktop Entry]
+Type=Application
+Name=project1
+GenericName=Data transfer
+GenericName[cs]=Přenos dat
+Comment=Copies a record
+Comment[cs]=Zkopíruje záznam
+Keywords=transfer;
+Keywords[cs]=přenos;záznam;
+"""
+
+SPELLING = """# Names.
+Wine
+"""
+
+TREE = {
+    "CMakeLists.txt": "project(project1 VERSION 2.0.0 LANGUAGES CXX)\n",
+    "project1.1.in": ENGLISH_PAGE,
+    "README.txt.in": ENGLISH_GUIDE,
+    "changelog.in": CHANGELOG,
+    "NAVOD.cs.txt.in": CZECH_GUIDE,
+    "whats-new.cs.in": CZECH_WHATS_NEW,
+    "project1.cs.1.in": CZECH_PAGE,
+    "project1.desktop": DESKTOP,
+    "spelling.cs.txt": SPELLING,
+}
+
+
+class Reading(unittest.TestCase):
+    def test_macro_arguments(self):
+        cases = [
+            ("Setup ,", ["Setup", ","]),
+            ('"File not found" .', ["File not found", "."]),
+            ('"is """ path """, which" " ..."', ['is "', "path", '", which', " ..."]),
+            ('"" x', ["", "x"]),
+        ]
+        for rest, expected in cases:
+            with self.subTest(rest=rest):
+                self.assertEqual(tr.macro_arguments(rest), expected)
+
+    def test_roff_text(self):
+        cases = [
+            # (line, drop_bold, the text, whitespace made single)
+            (r'.BI "Unknown Run\-Time error : " NNN', False, "Unknown Run-Time error : NNN"),
+            (r'.BI "Unknown Run\-Time error : " NNN', True, ""),
+            (r".IB disk /WooFqDaz9\fR,\fP", False, "disk/WooFqDaz9,"),
+            (r".IR domov /.wine", True, "domov/.wine"),
+            (r".BR Setup ,", False, "Setup,"),
+            (r".BR Setup ,", True, ","),
+            (r"Stiskněte \fBOK\fP, chcete-li", True, "Stiskněte , chcete-li"),
+            (r"Stiskněte \fBOK\fP, chcete-li", False, "Stiskněte OK, chcete-li"),
+            (r"\(BqPřepis\(lq v\~UTF\-8 \[u0425]\e", False, "„Přepis“ v UTF-8 Х\\"),
+            (r'.SH "VIZ TÉŽ"', True, "viz též"),
+            (r'.SH "VIZ TÉŽ"', False, "VIZ TÉŽ"),
+            (".TP", False, ""),
+            ("'\\\" -*- coding: UTF-8 -*-", False, ""),
+        ]
+        for line, drop_bold, expected in cases:
+            with self.subTest(line=line, drop_bold=drop_bold):
+                self.assertEqual(tr.flat(tr.roff_text(line, drop_bold)), expected)
+
+    def test_unknown_roff_is_refused(self):
+        for line in (".XY something", r"a \zb", r"a \(zz"):
+            with self.subTest(line=line), self.assertRaises(tr.Problem):
+                tr.roff_text(line)
+
+    def test_english_messages(self):
+        box, stderr = tr.english_messages(ENGLISH_PAGE)
+        self.assertEqual(box, ["Disk Full", "Unknown Run-Time error : NNN",
+                               "Press OK to ignore and risk data corruption.",
+                               "Press Cancel to kill the program."])
+        self.assertEqual(stderr, ["project1: cannot open the display (is DISPLAY set?)"])
+
+    def test_english_messages_without_their_sections(self):
+        for page in (ENGLISH_PAGE.replace(".SH DIAGNOSTICS", ".SH ERRORS"),
+                     ENGLISH_PAGE.replace('.SS "The error box"', '.SS "The box"'),
+                     ENGLISH_PAGE.replace(".RS\n", "")):
+            with self.subTest(page=page), self.assertRaises(tr.Problem):
+                tr.english_messages(page)
+
+    def test_newest_entry(self):
+        self.assertEqual(tr.newest_entry(CHANGELOG), ("@PROJECT_VERSION@", 2))
+        self.assertEqual(tr.newest_entry(CZECH_WHATS_NEW), ("2.0.0", 2))
+        self.assertEqual(tr.newest_entry("project1 (3.0)\n"), ("3.0", 0))
+        with self.assertRaises(tr.Problem):
+            tr.newest_entry("project1 3.0\n\n  * A point.\n")
+
+    def test_prose_words(self):
+        cases = [
+            # Prose, with its punctuation and Czech quotes taken off.
+            ("„Storno“ (například chcete-li, …", ["Storno", "například", "chcete-li"]),
+            # Paths, file names, numbers, options, placeholders, variables: none.
+            (r"C:\WooFqDaz9 ~/.wine NAVOD.txt .txt 88.88.8888 KOI8-R -r %ERRORLEVEL% "
+             "@PROJECT_VERSION@ F_OFD_SETLK 64bitová", []),
+            # Capitals, capitals inside, another script, single letters: none.
+            ("ZIP OK NNN SmartScreen Get-FileHash Хопёр ХоUр a ž", []),
+        ]
+        for text, expected in cases:
+            with self.subTest(text=text):
+                self.assertEqual(tr.prose_words(text), expected)
+
+    def test_guide_prose(self):
+        text = 'a "Open\n  existing file" b @PROJECT1_WHATS_NEW@ Щ -> Sc, Ю -> Ju c'
+        self.assertEqual(tr.guide_prose(text).split(), ["a", "b", "Щ", "Ю", "c"])
+        with self.assertRaises(tr.Problem):
+            tr.guide_prose('okno "Setup a dál')
+
+
+class Checks(unittest.TestCase):
+    def setUp(self):
+        self.make_tree()
+
+    def make_tree(self):
+        """The fixture's tree, new, in a folder removed after the test."""
+        self.root = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.root)
+        self.resources = os.path.join(self.root, tr.RESOURCES)
+        os.makedirs(self.resources)
+        for name, text in TREE.items():
+            folder = self.root if name == "CMakeLists.txt" else self.resources
+            with open(os.path.join(folder, name), "w", encoding="utf-8") as f:
+                f.write(text)
+
+    def edit(self, name, old, new):
+        folder = self.root if name == "CMakeLists.txt" else self.resources
+        path = os.path.join(folder, name)
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        self.assertIn(old, text, f"the case's fixture: {name}")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text.replace(old, new, 1))
+
+    def problems(self):
+        return [(what, problem) for what, problems in tr.check_all(self.root)
+                for problem in problems]
+
+    def test_the_fixture_passes(self):
+        results = tr.check_all(self.root)
+        self.assertEqual([(what, problems) for what, problems in results if problems], [])
+        self.assertEqual(len(results), 5)
+
+    def test_each_fault_is_found_and_named(self):
+        cases = [
+            # (what is spoiled: file, old, new), the check that fails, what it says
+            (("NAVOD.cs.txt.in", '"Disk Full"', '"Disk full"'),
+             "cs: the guide and the manual page have every message, in English",
+             'NAVOD.cs.txt.in: no "Disk Full"'),
+            (("NAVOD.cs.txt.in", "Press Cancel to kill", "Press Storno to kill"),
+             "cs: the guide and the manual page have every message, in English",
+             'NAVOD.cs.txt.in: no "Press Cancel to kill the program."'),
+            (("project1.cs.1.in", ".B project1: cannot open the display (is DISPLAY set?)\n",
+              ""),
+             "cs: the guide and the manual page have every message, in English",
+             'project1.cs.1.in: no "project1: cannot open the display (is DISPLAY set?)"'),
+            (("project1.cs.1.in", r'.BI "Unknown Run\-Time error : " NNN',
+              ".B Unknown Run-Time error"),
+             "cs: the guide and the manual page have every message, in English",
+             'project1.cs.1.in: no "Unknown Run-Time error : NNN"'),
+            (("README.txt.in", "Disk Full", "Disk full"),
+             "README.txt.in has every message of the error box",
+             'README.txt.in: no "Disk Full"'),
+            (("whats-new.cs.in", "(2.0.0)", "(1.9.0)"),
+             "cs: \"What's new\" in step with the changelog",
+             "whats-new.cs.in: version 1.9.0, but project() says 2.0.0"),
+            (("CMakeLists.txt", "VERSION 2.0.0", "VERSION 2.1.0"),
+             "cs: \"What's new\" in step with the changelog",
+             "whats-new.cs.in: version 2.0.0, but project() says 2.1.0"),
+            (("whats-new.cs.in", "  * Druhý bod.\n", ""),
+             "cs: \"What's new\" in step with the changelog",
+             "whats-new.cs.in: 1 points, but the changelog's newest entry has 2"),
+            (("changelog.in", "  * The second point.\n", "  * The second point.\n  * More.\n"),
+             "cs: \"What's new\" in step with the changelog",
+             "whats-new.cs.in: 2 points, but the changelog's newest entry has 3"),
+            (("changelog.in", "(@PROJECT_VERSION@)", "(2.0.0)"),
+             "cs: \"What's new\" in step with the changelog",
+             "changelog.in: the newest entry is 2.0.0, not @PROJECT_VERSION@ (the version of "
+             "project())"),
+            (("NAVOD.cs.txt.in", "Uvolněte místo", "Uvolnete místo"),
+             "cs: spelling", "NAVOD.cs.txt.in: Uvolnete"),
+            (("whats-new.cs.in", "Druhý bod", "Druhý bood"),
+             "cs: spelling", "whats-new.cs.in: bood"),
+            (("project1.cs.1.in", "(neznámá chyba)", "(neznámá chiba)"),
+             "cs: spelling", "project1.cs.1.in: chiba"),
+            (("project1.cs.1.in", ".SH POPIS", ".SH POPYS"),
+             "cs: spelling", "project1.cs.1.in: popys"),
+            (("project1.desktop", "Comment[cs]=Zkopíruje", "Comment[cs]=Skopíruje"),
+             "cs: spelling", "project1.desktop: Skopíruje"),
+            (("NAVOD.cs.txt.in", '"Disk Full" (disk', '"Disk Full (disk'),
+             "cs: spelling", "a straight double quote without its pair"),
+            (("project1.cs.1.in", "pod Wine", "pod oknem"),
+             "cs: spelling", "spelling.cs.txt: Wine is allowed but no text needs it"),
+            (("project1.desktop", "Keywords[cs]=přenos;záznam;\n", ""),
+             "cs: a guide, a \"What's new\", a manual page and the desktop entry's lines",
+             "project1.desktop has no Keywords[cs]"),
+        ]
+        for (name, old, new), what, problem in cases:
+            with self.subTest(problem=problem):
+                self.make_tree()
+                self.edit(name, old, new)
+                self.assertIn((what, problem), self.problems())
+
+    def test_what_is_not_prose_passes_unchecked(self):
+        # English inside quotes, in bold and in a path, and a word the list allows.
+        self.edit("NAVOD.cs.txt.in", "(neznámá chyba)", '(neznámá chyba) "Xyzzy plugh" C:\\Qwrt')
+        self.edit("project1.cs.1.in", "(nelze otevřít displej)",
+                  "(nelze otevřít displej) \\fBxyzzy\\fP pod Wine")
+        self.assertEqual(self.problems(), [])
+
+    def test_a_language_without_its_manual_page(self):
+        os.remove(os.path.join(self.resources, "project1.cs.1.in"))
+        self.assertEqual(self.problems(), [
+            ("cs: a guide, a \"What's new\", a manual page and the desktop entry's lines",
+             "no project1.cs.1.in")])
+
+    def test_the_real_sources_are_read(self):
+        # The English manual page of the project gives its messages: the box's, with its two
+        # lines, and those on standard error.
+        root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+        with open(os.path.join(root, tr.RESOURCES, "project1.1.in"), encoding="utf-8") as f:
+            box, stderr = tr.english_messages(f.read())
+        for message in ("File not found", "Unknown Run-Time error : NNN",
+                        "Press OK to ignore and risk data corruption."):
+            self.assertIn(message, box)
+        self.assertTrue(any(m.startswith("project1: WINEPREFIX is \"path\"") for m in stderr))
+
+
+if __name__ == "__main__":
+    unittest.main()
