@@ -1,5 +1,5 @@
 // Benchmark entry point: runs the registered benchmarks, then prints the ratios that matter,
-// each measured side by side in this one run.
+// each measured side by side in this one run (of repetitions, the fastest of each).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -20,8 +20,12 @@ class RecordingReporter : public benchmark::ConsoleReporter {
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                seconds()[run.benchmark_name()] =
+                // Of repetitions (--benchmark_repetitions), the fastest: the one least
+                // disturbed by whatever else the machine did.
+                const double time =
                     run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+                const auto [it, first] = seconds().emplace(run.benchmark_name(), time);
+                if (!first && time < it->second) it->second = time;
             }
         }
         ConsoleReporter::ReportRuns(runs);

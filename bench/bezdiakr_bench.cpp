@@ -183,11 +183,11 @@ const int registered = registerAll();
 
 void printRatios() {
     using benchratios::printRatio;
-    printRatio("Czech: iconv time / BEZDIAKR time", "iconv/czech", "bezdiakr/czech", 5);
+    printRatio("Czech: iconv time / BEZDIAKR time", "iconv/czech", "bezdiakr/czech", 10);
     printRatio("Russian: iconv time / BEZDIAKR time", "iconv/russian", "bezdiakr/russian", 10);
     printRatio("Mix: iconv time / BEZDIAKR time", "iconv/mix", "bezdiakr/mix", 10);
     printRatio("ASCII: copy time / BEZDIAKR time (its share of copy speed)", "copy/ascii",
-               "bezdiakr/ascii", 0.2);
+               "bezdiakr/ascii", 0.8);
     printRatio("8 MB soft signs time / 8 MB Russian prose time", "bezdiakr/softsigns",
                "bezdiakr/russian", 1.5, false);
     const double t64 = benchratios::secondsOf("literal/softsigns/64K/iterations:1");

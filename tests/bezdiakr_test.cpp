@@ -155,6 +155,29 @@ TEST(Bezdiakr, MatchesLiteralScanIsIdempotentAndKeepsItsArgument) {
     }
 }
 
+// Plain ASCII before the first letter is passed over in blocks of 16 bytes, the last block
+// moved back to end at the string's end: a letter just inside or outside each block, at each
+// length around the block sizes, is still found and changed, and a string without one comes
+// back as it was.
+TEST(Bezdiakr, FirstLetterAfterPlainAsciiAtEveryBlockBoundary) {
+    const std::size_t lengths[] = {1,  2,  15, 16, 17,  31,  32,  33,  63,  64,  65,  79,
+                                   80, 81, 95, 96, 127, 128, 129, 255, 256, 257, 300, 1000};
+    for (const std::size_t length : lengths) {
+        const std::string plain(length, 'x');
+        EXPECT_EQ(BEZDIAKR(plain), plain) << length;
+        for (std::size_t at = 0; at + 1 < length; ++at) {
+            std::string line = plain;
+            line.replace(at, 2, "č");  // two bytes, C4 8D, in place of two x
+            std::string expected = plain;
+            expected.replace(at, 2, "c");
+            ASSERT_EQ(BEZDIAKR(line), expected) << "length " << length << ", letter at " << at;
+            std::string lone = plain;
+            lone[at] = '\xC4';  // a lead byte alone: found, and kept
+            ASSERT_EQ(BEZDIAKR(lone), lone) << "length " << length << ", lead at " << at;
+        }
+    }
+}
+
 TEST(Bezdiakr, LongRunsOfSignsAndLetters) {
     std::string signs;
     for (int i = 0; i < 100000; ++i) signs += "ь";

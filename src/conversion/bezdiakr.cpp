@@ -1,8 +1,10 @@
-// BEZDIAKR: one in-place pass over the caller's copy, with a table lookup per lead byte.
+// BEZDIAKR: one in-place pass over the caller's copy, with a table lookup per lead byte, after
+// the plain ASCII it starts with has been passed over at memory speed.
 #include "bezdiakr.h"
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -112,71 +114,81 @@ constexpr bool rulesAreSound() {
 }
 static_assert(rulesAreSound(), "transliteration rule table is malformed");
 
-// The runs of plain ASCII between the letters, at memory speed: SSE2, which every x86-64
-// processor has, tests 16 bytes at once; what is left at the end, byte by byte.
+// Plain ASCII is neither the start nor the end of any rule, and most bytes of a record are
+// plain ASCII: nothing changes before the first byte of 80 or more, which is found 16 bytes at
+// a time with SSE2, which every x86-64 processor has.
 
-// The bits of the bytes of 80 and above among the 16 at p (p may be unaligned).
+// The bits of the bytes of 80 and more among the 16 at p (p may be unaligned).
 unsigned highBytes(const char* p) {
     return static_cast<unsigned>(
         _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
 }
 
-int lowestBit(unsigned bits) { return __builtin_ctz(bits); }
+std::size_t lowestBit(unsigned bits) { return static_cast<std::size_t>(__builtin_ctz(bits)); }
 
-// Where the ASCII run from `r` ends, nothing being written: while nothing has been removed,
-// the bytes kept are the bytes read.
-std::size_t skipAscii(const char* z, std::size_t r, std::size_t size) {
+// The first byte of 80 or more, or `size` when there is none.
+std::size_t firstHighByte(const char* z, std::size_t size) {
+    if (size < 16) {
+        std::size_t r = 0;
+        while (r < size && static_cast<unsigned char>(z[r]) < 0x80) ++r;
+        return r;
+    }
+    // Text with letters shows one in its first words.
+    if (const unsigned high = highBytes(z); high != 0) return lowestBit(high);
+    if (size <= 256) {
+        // A line of up to 256 bytes: 8 or 16 blocks, those past its end moved back to end at
+        // its end, so that which bytes are loaded depends on the length alone; one test.
+        const std::size_t last = size - 16;
+        const auto block = [&](std::size_t k) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(z + std::min(16 * k, last)));
+        };
+        __m128i any = block(1);
+        for (std::size_t k = 2; k < 8; ++k) any = _mm_or_si128(any, block(k));
+        if (size > 128) {
+            for (std::size_t k = 8; k < 16; ++k) any = _mm_or_si128(any, block(k));
+        }
+        if (_mm_movemask_epi8(any) == 0) return size;
+    }
+    std::size_t r = 16;
+    for (; r + 64 <= size; r += 64) {
+        const char* p = z + r;
+        const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)));
+        const __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32)),
+                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48)));
+        if (_mm_movemask_epi8(_mm_or_si128(a, b)) != 0) break;
+    }
     for (; r + 16 <= size; r += 16) {
         if (const unsigned high = highBytes(z + r); high != 0) return r + lowestBit(high);
     }
-    while (r < size && static_cast<unsigned char>(z[r]) < 0x80) ++r;
-    return r;
+    if (r == size) return size;
+    // The last block ends at the string's end; its bytes before r are known to be ASCII.
+    const std::size_t last = size - 16;
+    const unsigned high = highBytes(z + last) >> (r - last);
+    return high != 0 ? r + lowestBit(high) : size;
 }
 
-// Moves the ASCII run from `r` down to `w` (before it); returns where the run ends, and `w`
-// where its copy ends. A block of 16 is stored whole, also the bytes after the run in it, once
-// the gap between `w` and `r` is 16 or more: the store then ends before `r` and touches no
-// unread byte, and what it writes past the run is overwritten by what is kept next.
-std::size_t moveAscii(char* z, std::size_t r, std::size_t& w, std::size_t size) {
-    if (r - w >= 16) {
-        for (; r + 16 <= size; r += 16, w += 16) {
-            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(z + r));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(z + w), block);
-            if (const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(block)); high != 0) {
-                const int run = lowestBit(high);
-                w += run;
-                return r + run;
-            }
-        }
-    } else {
-        // A short gap: 8 bytes at a time where all 8 are ASCII (loaded before they are stored,
-        // as the two ranges may overlap).
-        constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
-        for (; r + 8 <= size; r += 8, w += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, z + r, 8);
-            if (word & kHighBits) break;
-            std::memcpy(z + w, &word, 8);
-        }
-    }
-    while (r < size && static_cast<unsigned char>(z[r]) < 0x80) z[w++] = z[r++];
-    return r;
-}
-
-}  // namespace
-
-std::string BEZDIAKR(std::string ZNAK) {
-    // The result is built over ZNAK itself: `w` (bytes kept) never passes `r` (bytes read).
-    char* const z = ZNAK.data();
-    const std::size_t size = ZNAK.size();
-    std::size_t r = 0;
-    std::size_t w = 0;
+// The scan from `start`, the first byte that may begin a rule, over z[0, size); the length
+// kept.
+std::size_t transliterate(char* const z, const std::size_t size, const std::size_t start) {
+    // The result is built over z itself: `w` (bytes kept) never passes `r` (bytes read).
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    std::size_t r = start;
+    std::size_t w = start;
     while (r < size) {
         const auto b = static_cast<unsigned char>(z[r]);
         if (b < 0x80) {
-            // Plain ASCII is neither the start nor the end of any rule: a run of it is moved
-            // (or, while nothing has been removed yet, passed over) 16 bytes at a time.
-            r = w == r ? (w = skipAscii(z, r, size)) : moveAscii(z, r, w, size);
+            // Plain ASCII begins no rule: move it eight bytes at a time (load, then store,
+            // as the two ranges may overlap).
+            while (r + 8 <= size) {
+                std::uint64_t word;
+                std::memcpy(&word, z + r, 8);
+                if (word & kHighBits) break;
+                std::memcpy(z + w, &word, 8);
+                r += 8;
+                w += 8;
+            }
+            while (r < size && static_cast<unsigned char>(z[r]) < 0x80) z[w++] = z[r++];
             continue;
         }
         const unsigned slot = kSlots[b];
@@ -205,7 +217,16 @@ std::string BEZDIAKR(std::string ZNAK) {
             }
         }
     }
-    ZNAK.resize(w);
+    return w;
+}
+
+}  // namespace
+
+std::string BEZDIAKR(std::string ZNAK) {
+    char* const z = ZNAK.data();
+    const std::size_t size = ZNAK.size();
+    const std::size_t start = firstHighByte(z, size);
+    if (start != size) ZNAK.resize(transliterate(z, size, start));
     return ZNAK;
 }
 
