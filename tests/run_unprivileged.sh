@@ -3,11 +3,14 @@
 # user's own. As root it drops to nobody (65534) with setpriv, working from a copy in a
 # fresh temporary folder that nobody may read; as any other user it runs the program as is.
 #   run_unprivileged.sh native <program>
-#   run_unprivileged.sh wine <program.exe> <wine-run script>
+#   run_unprivileged.sh wine <program.exe> <wine-run script> [<prefix to start from>]
+# Under Wine the user's prefix starts as a copy of a prefix made before, when one is given:
+# making one anew costs a dozen seconds.
 set -eu
 mode=$1
 program=$2
 wine_run=${3:-}
+template=${4:-}
 
 if [ "$(id -u)" -ne 0 ]; then
     if [ "$mode" = wine ]; then exec "$wine_run" "$program"; fi
@@ -18,6 +21,9 @@ work=$(mktemp -d /tmp/project1-unprivileged.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cp "$program" "$work/"
 [ "$mode" = wine ] && cp "$wine_run" "$work/wine-run"
+if [ "$mode" = wine ] && [ -n "$template" ] && [ -f "$template/system.reg" ]; then
+    cp -a "$template" "$work/wineprefix"
+fi
 chmod -R a+rX "$work"
 chown -R 65534:65534 "$work"
 as_nobody() {

@@ -70,9 +70,10 @@ build_xwaitmap "$xwaitmap" || exit 1
 
 case "$mode" in
 wine)
-    # A prefix of its own, where Wine draws its windows itself (no window manager): windows
-    # stand exactly where the program puts them, and close at once.
-    export WINEPREFIX="$build/e2e-wineprefix"
+    # The build's prefix, which the tests before have made (a new one costs a dozen seconds of
+    # wineboot); here Wine draws its windows itself (no window manager): windows stand exactly
+    # where the program puts them, and close at once.
+    export WINEPREFIX="$build/wineprefix"
     export WINE_DISPLAY="$DISPLAY"
     drive_c="$WINEPREFIX/drive_c"
     program_file=${program_file:-$build/src/project1/project1.exe}
@@ -83,7 +84,13 @@ wine)
         program=$!
     }
     mode_stop() { "$build/wine-run" --stop; }
-    "$build/wine-run" --init || { echo "not ok - Wine prefix"; exit 1; }
+    # A wineserver of the tests before runs without a display: it is ended, and the first
+    # program here starts Wine's services anew, on this display.
+    if [ -f "$WINEPREFIX/system.reg" ]; then
+        "$build/wine-run" --stop
+    else
+        "$build/wine-run" --init || { echo "not ok - Wine prefix"; exit 1; }
+    fi
     "$build/wine-run" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
     # The display's DPI as the program reads it: 96 first, over what a run stopped halfway left.
     set_log_pixels() {
