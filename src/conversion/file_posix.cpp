@@ -35,10 +35,16 @@ bool isDirectory(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool folderExists(const std::string& path) {
+// The folder a path names its file in: "." for a bare name.
+std::string folderOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return true;  // the current folder
-    return isDirectory(slash == 0 ? "/" : path.substr(0, slash));
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool folderExists(const std::string& path) {
+    if (path.find('/') == std::string::npos) return true;  // the current folder
+    return isDirectory(folderOf(path));
 }
 
 int openFailure(int error, const std::string& path) {
@@ -124,11 +130,7 @@ int sync(Handle handle) {
 }
 
 int syncFolder(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "."
-                               : slash == 0               ? "/"
-                                                          : path.substr(0, slash);
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return runErrorFromErrno(errno, true);
     while (::fsync(fd) != 0) {
         // A file system that keeps no folder to flush says EINVAL.
