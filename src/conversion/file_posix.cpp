@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <limits>
 
 #include "file_seam.h"
@@ -40,6 +41,56 @@ std::string folderOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The name a path gives its entry within its folder.
+std::string nameOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Linux follows at most 40 links in one lookup: a longer chain is not what the open followed.
+constexpr int kMaxLinks = 40;
+
+// A handle (O_PATH, only to look names up by) on the folder that holds the entry `path`
+// reached when it was opened, with the entry's name there. A final symbolic link is followed
+// as the open followed it, through a chain of them: a relative target is taken from the
+// link's own folder. -1 when that cannot be found.
+int openEntryFolder(const std::string& path, std::string& name) {
+    int folder = ::open(folderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    name = nameOf(path);
+    for (int links = 0; folder >= 0 && links <= kMaxLinks; ++links) {
+        std::string target(PATH_MAX, '\0');
+        const ssize_t size = ::readlinkat(folder, name.c_str(), target.data(), target.size());
+        if (size < 0 && errno == EINVAL) return folder;  // not a link: the entry itself
+        if (size < 0 || static_cast<std::size_t>(size) == target.size()) break;
+        target.resize(static_cast<std::size_t>(size));
+        // An absolute target ignores the folder handle.
+        const int next =
+            ::openat(folder, folderOf(target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ::close(folder);
+        folder = next;
+        name = nameOf(target);
+    }
+    if (folder >= 0) ::close(folder);
+    return -1;
+}
+
+// Opens for flushing the folder that holds the very file `fd` is open on, as the entry that
+// `path` reached: -1 when it is not found there or cannot be opened.
+int openFolderOfEntry(int fd, const std::string& path) {
+    std::string name;
+    const int lookup = openEntryFolder(path, name);
+    if (lookup < 0) return -1;
+    struct stat entry {};
+    struct stat file {};
+    int folder = -1;
+    if (::fstatat(lookup, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+        ::fstat(fd, &file) == 0 && entry.st_dev == file.st_dev && entry.st_ino == file.st_ino) {
+        folder = ::openat(lookup, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    ::close(lookup);
+    return folder;
 }
 
 bool folderExists(const std::string& path) {
@@ -129,15 +180,22 @@ int sync(Handle handle) {
     return 0;
 }
 
-int syncFolder(const std::string& path) {
-    const int fd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return runErrorFromErrno(errno, true);
-    while (::fsync(fd) != 0) {
+int syncFolder(Handle handle, const std::string& path) {
+    const int folder = openFolderOfEntry(fdOf(handle), path);
+    if (folder < 0) {
+        // A folder the user may write into but not list (mode 0333) cannot be opened for
+        // reading, and Linux flushes nothing through a handle that only looks names up. The
+        // file is written and flushed already: flush the whole file system it lies on, which
+        // takes its folder's new entry with it, rather than call the file lost.
+        if (::syncfs(fdOf(handle)) != 0) return runErrorFromErrno(errno, true);
+        return 0;
+    }
+    while (::fsync(folder) != 0) {
         // A file system that keeps no folder to flush says EINVAL.
         if (errno == EINVAL) break;
-        if (errno != EINTR) return closeWith(fd, runErrorFromErrno(errno, true));
+        if (errno != EINTR) return closeWith(folder, runErrorFromErrno(errno, true));
     }
-    ::close(fd);
+    ::close(folder);
     return 0;
 }
 

@@ -32,8 +32,10 @@ int write(Handle handle, const char* data, std::size_t size, std::size_t& writte
 int sync(Handle handle);
 
 // Makes the entry of a file newly created in its folder reach the storage device, so that
-// the file is found there after a power cut: done when it returns 0.
-int syncFolder(const std::string& path);
+// the file is found there after a power cut: done when it returns 0. `handle` is the file,
+// open still, and `path` the path it was opened by; the folder is the one that got the
+// entry, also when the path is a symbolic link to where the file was created.
+int syncFolder(Handle handle, const std::string& path);
 
 // Cuts an open file to length 0.
 int truncate(Handle handle);

@@ -70,7 +70,7 @@ int sync(Handle handle) {
 }
 
 // NTFS records a new entry of a folder in its journal itself: nothing is left to flush.
-int syncFolder(const std::string& /*path*/) { return 0; }
+int syncFolder(Handle /*handle*/, const std::string& /*path*/) { return 0; }
 
 int truncate(Handle handle) {
     LARGE_INTEGER start{};

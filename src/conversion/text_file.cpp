@@ -110,7 +110,7 @@ void TextFile::close() {
     // Done means on the disk: a power cut after the program has ended must not leave the
     // file empty or in part, nor lose a new file from its folder.
     if (output && seam::sync(handle_) != 0) raiseRunError(kDiskFull);
-    if (output && created_ && seam::syncFolder(path_) != 0) raiseRunError(kDiskFull);
+    if (output && created_ && seam::syncFolder(handle_, path_) != 0) raiseRunError(kDiskFull);
     const seam::Handle handle = std::exchange(handle_, seam::kNoHandle);
     state_ = State::closed;
     fill_ = pos_ = 0;

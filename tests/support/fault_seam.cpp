@@ -130,8 +130,9 @@ int sync(Handle handle) {
     return 0;
 }
 
-int syncFolder(const std::string& path) {
+int syncFolder(Handle handle, const std::string& /*path*/) {
     if (const int code = faultseam::injected(Call::syncFolder)) return code;
+    const std::string& path = faultseam::state().open.at(handle).path;
     faultseam::state().syncs.push_back({path, faultseam::state().files[path].size(), true});
     return 0;
 }
