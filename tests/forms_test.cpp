@@ -77,6 +77,38 @@ TEST(FormResource, MalformedTextIsRefusedWithItsLine) {
     EXPECT_EQ(find(parsed, "Top")->value.number, -5);
 }
 
+// A form of two buttons, the second in the resource first in tab order.
+class TTwoButtons : public forms::TForm {
+  public:
+    using TForm::TForm;
+    const char* ClassName() const override { return "TTwoButtons"; }
+};
+
+TEST(Form, ButtonsReachThePlatformInTabOrder) {
+    scripted::reset();
+    scripted::addResource("TTWOBUTTONS", R"(form TwoButtons: TTwoButtons
+  Caption = "Two"
+  ClientWidth = 200
+  ClientHeight = 100
+  component Later: TButton
+    Caption = "Later"
+    TabOrder = 1
+  end
+  component First: TButton
+    Caption = "First"
+    Left = 10
+    TabOrder = 0
+  end
+end
+)");
+    TTwoButtons* form = nullptr;
+    forms::Application.CreateForm(form);
+    EXPECT_EQ(scripted::log().back(),
+              "create window \"Two\" 200x100, button \"First\" at 10,0 size 75x25, button "
+              "\"Later\" at 0,0 size 75x25");
+    forms::Application.Free();
+}
+
 class OpenDialogTest : public ::testing::Test {
   protected:
     void SetUp() override { scripted::reset(); }

@@ -26,9 +26,9 @@ class GtkWindowTest : public ::testing::Test {
         layout.caption = "Setup";
         layout.clientWidth = 400;
         layout.clientHeight = 197;
-        layout.buttons.push_back({7, 130, 38, 75, 25, "Setup", 0});
+        layout.buttons.push_back({7, 130, 38, 75, 25, "Setup"});
         window = platform::createWindow(layout, recorder);
-        platform::showWindow(window, 760, 441);
+        platform::showWindow(window, {96, {760, 441, 400, 197}, {760, 441, 400, 197}});
         platform::processMessages();
     }
     void TearDown() override { platform::destroyWindow(window); }
@@ -57,7 +57,8 @@ TEST_F(GtkWindowTest, AClickReachesTheProgramFromTheMainLoopOnce) {
 
 TEST_F(GtkWindowTest, AClickWaitingWhenTheWindowIsAskedToCloseIsDropped) {
     // The close box pressed right after Setup: the close arrives before the click, which waits
-    // for the main loop, is delivered. On Windows the click would have run at once.
+    // for the main loop, is delivered. (On Windows the click runs first, and its dialog makes
+    // the window refuse the close.)
     gtk_button_clicked(button());
     gtk_window_close(gtkWindow());
     platform::processMessages();

@@ -39,16 +39,18 @@ TEST_F(LifecycleTest, CancelledDialogWritesBlankFileAndEnds) {
     EXPECT_EQ(readBytes(transfer), kBlank);
 }
 
+#ifndef _WIN32
+// Where the program file carries no icon of its own. On Windows it carries the icon group
+// MAINICON, which the test of the built program file checks (exe_resources_test).
 TEST_F(LifecycleTest, ThePlatformIsStartedWithTheProgramsIcon) {
     scripted::answerDialog(std::nullopt);
     EXPECT_EQ(runProgram(), 0);
-    // The picture the program embeds: a PNG where the program file carries no icon of its own
-    // (everywhere but Windows), nothing on Windows, whose program file has its icon group.
+    // The picture the program embeds, as a PNG file.
     EXPECT_EQ(scripted::icon(), project1::programIconPng());
-    if (!scripted::icon().empty()) {
-        EXPECT_EQ(scripted::icon().substr(0, 8), "\x89PNG\r\n\x1a\n");
-    }
+    EXPECT_EQ(scripted::icon().substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_GT(scripted::icon().size(), 1000u);
 }
+#endif
 
 TEST_F(LifecycleTest, CompletedRunStillHandlesTheWaitingMessagesOnce) {
     scripted::answerDialog(std::nullopt);
@@ -79,39 +81,40 @@ TEST_F(LifecycleTest, WindowIsCentredOnTheWholeDesktop) {
     scripted::setDesktop({0, 0, 3840, 1080});  // two 1920 x 1080 monitors side by side
     scripted::answerDialog(std::nullopt);
     runProgram();
-    EXPECT_EQ(scripted::log()[4], "show window at 1720,441");
+    EXPECT_EQ(scripted::log()[4], "show window at 1720,441 (client 400x197, 96 dpi)");
 
     SetUp();
     scripted::setDesktop({-1280, -200, 3201, 1280});  // a monitor left of and above the main one
     scripted::answerDialog(std::nullopt);
     runProgram();
-    EXPECT_EQ(scripted::log()[4], "show window at 120,341");
+    EXPECT_EQ(scripted::log()[4], "show window at 120,341 (client 400x197, 96 dpi)");
 
     SetUp();
     scripted::setDesktop({0, 0, 301, 100});  // smaller than the window: halves truncate toward 0
     scripted::answerDialog(std::nullopt);
     runProgram();
-    EXPECT_EQ(scripted::log()[4], "show window at -49,-48");
+    EXPECT_EQ(scripted::log()[4], "show window at -49,-48 (client 400x197, 96 dpi)");
 }
 
-TEST_F(LifecycleTest, WindowIsCentredAtTheScaleOfTheMonitorAtTheDesktopsCentre) {
-    // A laptop at 150 % (144 DPI) and a screen at 100 % side by side: the window is made at the
-    // laptop's scale (600 x 296) and centred by the size it has on the monitor at the centre.
+TEST_F(LifecycleTest, WindowComesUpAtTheScaleOfTheMonitorItStandsOn) {
+    // A laptop at 150 % (144 DPI) and a screen at 100 % side by side, the first the main
+    // display: the window is laid out at the scale of the monitor that holds most of it, and
+    // centred by the size it has there (the arrangements are worked through in placement_test).
     struct Case {
         const char* what;
         std::vector<scripted::Monitor> monitors;
         const char* shown;
     };
     const Case cases[] = {
-        {"the centre on the screen",
+        {"mostly on the screen",
          {{{0, 0, 1920, 1080}, 144}, {{1920, 0, 1920, 1080}, 96}},
-         "show window at 1720,441"},
-        {"the centre on the laptop",
+         "show window at 1720,441 (client 400x197, 96 dpi)"},
+        {"mostly on the laptop",
          {{{0, 0, 1920, 1080}, 96}, {{1920, 0, 1920, 1080}, 144}},
-         "show window at 1620,392"},
-        {"the centre on a larger monitor above, at 200 %",
+         "show window at 1620,392 (client 600x296, 144 dpi)"},
+        {"on a larger monitor above, at 200 %",
          {{{0, 0, 1920, 1080}, 96}, {{0, -1440, 2560, 1440}, 192}},
-         "show window at 880,-377"},
+         "show window at 880,-377 (client 800x394, 192 dpi)"},
     };
     for (const Case& c : cases) {
         SetUp();

@@ -101,10 +101,25 @@ void setFormProperty(TForm& f, const ResourceProperty& p) {
     }
 }
 
-std::unique_ptr<TComponent> createComponent(const std::string& className, TComponent* owner) {
-    if (className == "TButton") return std::make_unique<TButton>(owner);
-    if (className == "TOpenDialog") return std::make_unique<TOpenDialog>(owner);
-    throw EComponentError("Class " + className + " not found");
+// A component of class C with its name and properties.
+template <class C, class SetProperty>
+std::unique_ptr<TComponent> readComponent(const ResourceObject& object, TForm& form,
+                                          SetProperty setProperty) {
+    auto component = std::make_unique<C>(&form);
+    component->Name = object.name;
+    for (const ResourceProperty& property : object.properties) setProperty(*component, property);
+    return component;
+}
+
+std::unique_ptr<TComponent> readComponent(const ResourceObject& object, TForm& form) {
+    if (object.className == "TButton") {
+        return readComponent<TButton>(object, form, [&form](TButton& b, const ResourceProperty& p) {
+            setButtonProperty(b, p, form);
+        });
+    }
+    if (object.className == "TOpenDialog")
+        return readComponent<TOpenDialog>(object, form, setOpenDialogProperty);
+    throw EComponentError("Class " + object.className + " not found");
 }
 
 }  // namespace
@@ -117,15 +132,7 @@ void readFormResource(TForm& form, const ResourceObject& resource) {
     form.Name = resource.name;
     for (const ResourceProperty& property : resource.properties) setFormProperty(form, property);
     for (const ResourceObject& child : resource.children) {
-        std::unique_ptr<TComponent> component = createComponent(child.className, &form);
-        component->Name = child.name;
-        for (const ResourceProperty& property : child.properties) {
-            if (auto* button = dynamic_cast<TButton*>(component.get())) {
-                setButtonProperty(*button, property, form);
-            } else {
-                setOpenDialogProperty(*dynamic_cast<TOpenDialog*>(component.get()), property);
-            }
-        }
+        std::unique_ptr<TComponent> component = readComponent(child, form);
         const auto field = form.fields_.find(child.name);
         if (field != form.fields_.end() && !field->second(component.get())) {
             throw EComponentError("Field " + child.name + " of " + form.ClassName() + " is not a " +

@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
+#include <utility>
+#include <vector>
 
 #include "application.h"
 #include "form_reader.h"
 #include "form_resource.h"
+#include "placement.h"
 #include "stdctrls.h"
 
 namespace forms {
@@ -56,31 +59,29 @@ void TForm::CreateHandle() {
     layout.caption = Caption;
     layout.clientWidth = ClientWidth;
     layout.clientHeight = ClientHeight;
+    std::vector<std::pair<int, platform::ButtonLayout>> buttons;  // with their tab order
     const auto& components = Components();
     for (std::size_t i = 0; i < components.size(); ++i) {
         if (const auto* b = dynamic_cast<const TButton*>(components[i].get())) {
-            layout.buttons.push_back({static_cast<int>(i), b->Left, b->Top, b->Width, b->Height,
-                                      b->Caption, b->TabOrder});
+            buttons.push_back(
+                {b->TabOrder,
+                 {static_cast<int>(i), b->Left, b->Top, b->Width, b->Height, b->Caption}});
         }
     }
+    std::stable_sort(buttons.begin(), buttons.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [tabOrder, button] : buttons) layout.buttons.push_back(std::move(button));
     handle_ = platform::createWindow(layout, *this);
 }
 
 void TForm::Show() {
     CreateHandle();
-    int left = Left;
-    int top = Top;
-    if (Position == TPosition::poDesktopCenter) {
-        // Centred on the rectangle that spans all monitors, by the client size alone, as the
-        // monitor at its centre scales it: the window comes up there at that scale, whatever
-        // the scale of the monitor it was made on.
-        const platform::Rect desktop = platform::virtualDesktop();
-        const platform::Size client = platform::clientSizeAt(
-            *handle_, desktop.left + desktop.width / 2, desktop.top + desktop.height / 2);
-        left = desktop.left + (desktop.width - client.width) / 2;
-        top = desktop.top + (desktop.height - client.height) / 2;
-    }
-    platform::showWindow(*handle_, left, top);
+    // At the scale of the monitor it comes up on; centred on the rectangle that spans all
+    // monitors by the client size it has there.
+    std::optional<platform::Point> topLeft;
+    if (Position != TPosition::poDesktopCenter) topLeft = platform::Point{Left, Top};
+    platform::showWindow(
+        *handle_, placeWindow(platform::monitors(*handle_), {ClientWidth, ClientHeight}, topLeft));
     visible_ = true;
 }
 

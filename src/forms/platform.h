@@ -1,5 +1,5 @@
 // The narrow backend under the component layer: everything the forms need of the platform.
-// One implementation per platform (platform_win32.cpp, platform_gtk.cpp); the tests link a
+// One implementation per platform, each in a folder of its own (win32/, gtk/); the tests link a
 // scripted one. A C++ exception never crosses a native callback: the forms catch every
 // failure where they deliver an event, and backends guard their callbacks as well.
 #pragma once
@@ -18,14 +18,13 @@ struct ButtonLayout {
     int id = 0;
     int left = 0, top = 0, width = 0, height = 0;  // client coordinates
     std::string caption;
-    int tabOrder = 0;
 };
 
 // A top-level window: sizeable, with system menu, minimise and maximise boxes.
 struct WindowLayout {
     std::string caption;
     int clientWidth = 0, clientHeight = 0;
-    std::vector<ButtonLayout> buttons;
+    std::vector<ButtonLayout> buttons;  // in tab order: the Tab key goes from each to the next
 };
 
 // A backend may end the process by throwing this from endProcess (the scripted one does, so
@@ -51,6 +50,30 @@ struct Rect {
 
 struct Size {
     int width = 0, height = 0;
+};
+
+struct Point {
+    int x = 0, y = 0;
+};
+
+// How far a window's frame (borders and title bar) reaches out around its client area.
+struct Insets {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// A monitor, as a window of the program would stand on it.
+struct Monitor {
+    Rect area;          // in desktop coordinates
+    unsigned dpi = 96;  // its scale: 96 is 100 %
+    bool main = false;  // the main display
+    Insets frame;       // the window's frame at this monitor's DPI
+};
+
+// Where a window is shown, and at what scale: its frame and client area, both at that DPI.
+struct Placement {
+    unsigned dpi = 96;
+    Rect frame;
+    Rect client;
 };
 
 struct FileType {
@@ -82,16 +105,14 @@ std::optional<std::string> findResource(std::string_view name);
 WindowId createWindow(const WindowLayout& layout, WindowEvents& events);
 void destroyWindow(WindowId window);
 
-// The size of the window's client area on the display when it stands on the monitor that
-// holds the point (x, y): the layout's, as that monitor scales it.
-Size clientSizeAt(WindowId window, int x, int y);
+// The monitors, each with the window's frame at its DPI. A backend that scales by itself gives
+// every monitor 96 DPI, in its own units.
+std::vector<Monitor> monitors(WindowId window);
 
-// The rectangle that spans all monitors.
-Rect virtualDesktop();
-
-// Moves the window's top-left corner to (left, top), scaled for the monitor it then stands
-// on before it becomes visible, shows it and brings it to the front.
-void showWindow(WindowId window, int left, int top);
+// Sizes and places the hidden window as decided, lays it out at that DPI, then shows it and
+// brings it to the front. Should the system count the window as on a monitor of another
+// scale after all, it takes that scale, as when it is moved there.
+void showWindow(WindowId window, const Placement& placement);
 
 // Handles every message waiting now, without waiting for more.
 void processMessages();

@@ -61,8 +61,8 @@ inline const std::string kDialogOwnedLine =
     "file dialog \"Open existing file\" in C:\\Zorvanith\\ZDatabase, types \"*.txt\"=*.txt, "
     "default extension txt, owner window";
 inline const std::string kWindowLine =
-    "create window \"Setup\" 400x197, button \"Setup\" at 130,38 size 75x25 tab 0";
-inline const std::string kShowLine = "show window at 760,441";
+    "create window \"Setup\" 400x197, button \"Setup\" at 130,38 size 75x25";
+inline const std::string kShowLine = "show window at 760,441 (client 400x197, 96 dpi)";
 
 // A box shown while the window is on screen is owned by it.
 inline std::string errorBoxLine(const std::string& message, const char* answer,

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "embedded_resources.h"
+#include "windows_frame.h"
 
 namespace scripted {
 namespace {
@@ -27,6 +28,7 @@ struct State {
     platform::WindowId nextWindow = 1;
     std::vector<scripted::Monitor> monitors{{{0, 0, 1920, 1080}, 96}};
     std::map<std::string, bool> removed;
+    std::map<std::string, std::string> added;
     std::function<std::string()> sleepNote;
     std::function<std::string()> dialogNote;
     platform::OpenDialogRequest lastDialog;
@@ -55,6 +57,9 @@ void userCloses() { state().actions.push_back({Action::close, 0}); }
 void setDesktop(platform::Rect desktop) { state().monitors = {{desktop, 96}}; }
 void setMonitors(std::vector<Monitor> monitors) { state().monitors = std::move(monitors); }
 void removeResource(const std::string& name) { state().removed[name] = true; }
+void addResource(const std::string& name, std::string text) {
+    state().added[name] = std::move(text);
+}
 void userWaits() { state().actions.push_back({Action::wait, 0}); }
 void onSleep(std::function<std::string()> note) { state().sleepNote = std::move(note); }
 void onDialog(std::function<std::string()> note) { state().dialogNote = std::move(note); }
@@ -76,6 +81,8 @@ void initialize(std::string_view iconPng) {
 
 std::optional<std::string> findResource(std::string_view name) {
     if (state().removed.count(std::string(name))) return std::nullopt;
+    if (const auto added = state().added.find(std::string(name)); added != state().added.end())
+        return added->second;
     const auto embedded = forms::embeddedResource(name);
     if (!embedded) return std::nullopt;
     return std::string(*embedded);
@@ -88,7 +95,7 @@ WindowId createWindow(const WindowLayout& layout, WindowEvents& events) {
     for (const ButtonLayout& b : layout.buttons) {
         line += ", button " + quoted(b.caption) + " at " + std::to_string(b.left) + "," +
                 std::to_string(b.top) + " size " + std::to_string(b.width) + "x" +
-                std::to_string(b.height) + " tab " + std::to_string(b.tabOrder);
+                std::to_string(b.height);
     }
     state().log.push_back(line);
     const WindowId id = state().nextWindow++;
@@ -101,37 +108,22 @@ void destroyWindow(WindowId window) {
     state().log.push_back("destroy window");
 }
 
-Rect virtualDesktop() {
-    Rect all = state().monitors.front().area;
+// The first monitor listed is the main display; the window's frame is Windows 10's.
+std::vector<Monitor> monitors(WindowId) {
+    std::vector<Monitor> all;
     for (const scripted::Monitor& m : state().monitors) {
-        const int right = std::max(all.left + all.width, m.area.left + m.area.width);
-        const int bottom = std::max(all.top + all.height, m.area.top + m.area.height);
-        all.left = std::min(all.left, m.area.left);
-        all.top = std::min(all.top, m.area.top);
-        all.width = right - all.left;
-        all.height = bottom - all.top;
+        all.push_back({m.area, m.dpi, all.empty(), testsupport::windows10Frame(m.dpi)});
     }
     return all;
 }
 
-// The layout scaled, as Windows rounds, to the DPI of the monitor that holds the point (the
-// first one when none does).
-Size clientSizeAt(WindowId window, int x, int y) {
-    const WindowLayout& layout = state().windows.at(window).layout;
-    unsigned dpi = state().monitors.front().dpi;
-    for (const scripted::Monitor& m : state().monitors) {
-        if (x >= m.area.left && x < m.area.left + m.area.width && y >= m.area.top &&
-            y < m.area.top + m.area.height) {
-            dpi = m.dpi;
-            break;
-        }
-    }
-    const auto scaled = [dpi](int length) { return (length * static_cast<int>(dpi) + 48) / 96; };
-    return {scaled(layout.clientWidth), scaled(layout.clientHeight)};
-}
-
-void showWindow(WindowId, int left, int top) {
-    state().log.push_back("show window at " + std::to_string(left) + "," + std::to_string(top));
+void showWindow(WindowId, const Placement& placement) {
+    const Rect& at = placement.frame;
+    const Rect& client = placement.client;
+    state().log.push_back("show window at " + std::to_string(at.left) + "," +
+                          std::to_string(at.top) + " (client " + std::to_string(client.width) +
+                          "x" + std::to_string(client.height) + ", " +
+                          std::to_string(placement.dpi) + " dpi)");
 }
 
 // Delivers what the native backends would: nothing but ProcessEnded may come back, anything

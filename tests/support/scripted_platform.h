@@ -31,7 +31,8 @@ void userClicks(int buttonId = 0);
 void userCloses();
 void userWaits();
 
-// One monitor, at 96 DPI; or several, each with its area and DPI.
+// One monitor, at 96 DPI; or several, each with its area and DPI, the first the main display.
+// The window's frame on each is Windows 10's (windows_frame.h).
 void setDesktop(platform::Rect desktop);
 struct Monitor {
     platform::Rect area;
@@ -39,6 +40,7 @@ struct Monitor {
 };
 void setMonitors(std::vector<Monitor> monitors);
 void removeResource(const std::string& name);
+void addResource(const std::string& name, std::string text);
 
 // Called as the program sleeps, and as the file dialog comes up; its text is added to the
 // "sleep" or "file dialog" line.

@@ -6,11 +6,12 @@
 #include <gdk/gdkx.h>
 #endif
 
-#include <algorithm>
 #include <map>
 #include <memory>
 #include <variant>
 #include <vector>
+
+#include "window_registry.h"
 
 namespace platform {
 namespace gtk {
@@ -34,15 +35,12 @@ struct NativeWindow {
     Click click;
 };
 
-std::map<WindowId, std::unique_ptr<NativeWindow>>& windows() {
-    static std::map<WindowId, std::unique_ptr<NativeWindow>> all;
+WindowRegistry<NativeWindow>& windows() {
+    static WindowRegistry<NativeWindow> all;
     return all;
 }
 
-NativeWindow* findWindow(WindowId id) {
-    const auto it = windows().find(id);
-    return it == windows().end() ? nullptr : it->second.get();
-}
+NativeWindow* findWindow(WindowId id) { return windows().find(id); }
 
 void dropQueuedClick(NativeWindow& window) {
     if (const auto* queued = std::get_if<QueuedClick>(&window.click)) {
@@ -79,9 +77,11 @@ void onClicked(GtkWidget* button, gpointer data) {
         QueuedClick{g_idle_add(deliverClick, reinterpret_cast<gpointer>(window->id)), it->second};
 }
 
-// A click that waits when the window is asked to close is dropped: the close came after it,
-// but on Windows the click would have run at once, before the close. Left waiting, it would
-// open the file dialog after the window was closed.
+// A click that waits when the window is asked to close is dropped, and the close ends the
+// program: left waiting, the click would open the file dialog after the window was closed.
+// On Windows the click runs at once instead: it opens the dialog, and the close that follows
+// is refused by the window the dialog disables. Either way the handler and the close never
+// overlap; here the close wins.
 gboolean onDelete(GtkWidget*, GdkEvent*, gpointer data) {
     auto* window = static_cast<NativeWindow*>(data);
     dropQueuedClick(*window);
@@ -132,12 +132,8 @@ WindowId createWindow(const WindowLayout& layout, WindowEvents& events) {
     GtkWidget* fixed = gtk_fixed_new();
     gtk_container_add(GTK_CONTAINER(window), fixed);
 
-    std::vector<ButtonLayout> buttons = layout.buttons;
-    std::stable_sort(
-        buttons.begin(), buttons.end(),
-        [](const ButtonLayout& a, const ButtonLayout& b) { return a.tabOrder < b.tabOrder; });
     GtkWidget* first = nullptr;
-    for (const ButtonLayout& b : buttons) {
+    for (const ButtonLayout& b : layout.buttons) {
         GtkWidget* button = gtk_button_new_with_label(b.caption.c_str());
         gtk_style_context_add_class(gtk_widget_get_style_context(button), "project1-button");
         gtk_widget_set_size_request(button, b.width, b.height);
@@ -153,49 +149,40 @@ WindowId createWindow(const WindowLayout& layout, WindowEvents& events) {
 
     const auto id = reinterpret_cast<WindowId>(window);
     native->id = id;
-    windows()[id] = std::move(native);
+    windows().add(id, std::move(native));
     return id;
 }
 
 void destroyWindow(WindowId window) {
-    const auto it = windows().find(window);
-    if (it == windows().end()) return;
-    dropQueuedClick(*it->second);
-    if (GtkWidget* widget = it->second->window) gtk_widget_destroy(widget);
-    windows().erase(it);
+    const std::unique_ptr<NativeWindow> native = windows().remove(window);
+    if (native == nullptr) return;
+    dropQueuedClick(*native);
+    if (GtkWidget* widget = native->window) gtk_widget_destroy(widget);
 }
 
-// GTK lays out in its own units, scaled by GTK itself: the client area is the layout's, on
-// every monitor.
-Size clientSizeAt(WindowId window, int /*x*/, int /*y*/) {
-    int width = 0, height = 0;
-    if (GtkWindow* native = nativeWindow(window)) {
-        gtk_window_get_default_size(native, &width, &height);
-    }
-    return {width, height};
-}
-
-Rect virtualDesktop() {
+// GTK lays out in its own units and scales by itself: to the program every monitor is at 96
+// DPI. The window is placed by its client area; the window manager adds its frame outside it.
+std::vector<Monitor> monitors(WindowId /*window*/) {
     GdkDisplay* display = gdk_display_get_default();
     const int count = gdk_display_get_n_monitors(display);
-    GdkRectangle all{0, 0, 0, 0};
+    std::vector<Monitor> all;
     for (int i = 0; i < count; ++i) {
+        GdkMonitor* monitor = gdk_display_get_monitor(display, i);
         GdkRectangle area;
-        gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &area);
-        if (i == 0) {
-            all = area;
-        } else {
-            gdk_rectangle_union(&all, &area, &all);
-        }
+        gdk_monitor_get_geometry(monitor, &area);
+        Monitor found;
+        found.area = {area.x, area.y, area.width, area.height};
+        found.main = gdk_monitor_is_primary(monitor) != FALSE;
+        all.push_back(found);
     }
-    return {all.x, all.y, all.width, all.height};
+    return all;
 }
 
-void showWindow(WindowId window, int left, int top) {
+void showWindow(WindowId window, const Placement& placement) {
     GtkWindow* native = nativeWindow(window);
     if (native == nullptr) return;
     // On X11 the window goes where it is told; on Wayland a window cannot place itself.
-    gtk_window_move(native, left, top);
+    gtk_window_move(native, placement.frame.left, placement.frame.top);
     gtk_widget_show(GTK_WIDGET(native));
     bringToFront(native);
 }

@@ -1,6 +1,8 @@
 // Scaling on Win32: the DPI of a window's monitor, lengths, the font and the frame at a DPI.
 #include "dpi.h"
 
+#include "placement.h"
+
 namespace platform::win32 {
 namespace {
 
@@ -70,9 +72,7 @@ UINT windowDpi(HWND hwnd) {
     return monitorDpi(::MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST));
 }
 
-int scaled(int length, UINT dpi) {
-    return ::MulDiv(length, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI);
-}
+int scaled(int length, UINT dpi) { return forms::scaledLength(length, dpi); }
 
 // At the system DPI it is exactly the font SystemParametersInfoW gives, already at that DPI:
 // it is not scaled again.
@@ -99,13 +99,13 @@ HFONT createMessageFont(UINT dpi) {
     return ::CreateFontIndirectW(&font);
 }
 
-SIZE frameSize(int clientWidth, int clientHeight, DWORD style, UINT dpi) {
-    RECT frame{0, 0, clientWidth, clientHeight};
+Insets frameInsets(DWORD style, UINT dpi) {
+    RECT frame{0, 0, 0, 0};
     const auto& forDpi = newerApi().adjustWindowRectExForDpi;
     if (forDpi == nullptr || !forDpi(&frame, style, FALSE, 0, dpi)) {
         ::AdjustWindowRectEx(&frame, style, FALSE, 0);
     }
-    return {frame.right - frame.left, frame.bottom - frame.top};
+    return {-frame.left, -frame.top, frame.right, frame.bottom};
 }
 
 void enableNonClientScaling(HWND hwnd) {

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "platform.h"
+
 namespace platform::win32 {
 
 // The DPI of a monitor.
@@ -13,15 +15,15 @@ UINT monitorDpi(HMONITOR monitor);
 // The DPI of the monitor the window is on.
 UINT windowDpi(HWND hwnd);
 
-// A length of the 96-DPI design at this DPI, rounded.
+// A length of the 96-DPI design at this DPI, rounded as the placement of windows rounds it.
 int scaled(int length, UINT dpi);
 
 // The system's message font at this DPI, as the buttons show their captions; the caller owns
 // it.
 HFONT createMessageFont(UINT dpi);
 
-// The outer size of a window of this style around a client area of this size, at this DPI.
-SIZE frameSize(int clientWidth, int clientHeight, DWORD style, UINT dpi);
+// How far the frame of a window of this style reaches out around its client area, at this DPI.
+Insets frameInsets(DWORD style, UINT dpi);
 
 // Has Windows 10 from 1607 scale the window's title bar too (per monitor, version 1; version 2
 // scales it anyway). Call it as the window is created.

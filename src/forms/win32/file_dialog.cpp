@@ -10,6 +10,7 @@
 
 #include "platform.h"
 #include "utf16.h"
+#include "window.h"
 
 namespace platform {
 namespace {
@@ -144,8 +145,7 @@ std::optional<std::string> showOpenDialog(const OpenDialogRequest& request) {
         advised = SUCCEEDED(dialog->Advise(events, &cookie));
         events->Release();
     }
-    HWND owner = nullptr;
-    if (request.owner) owner = reinterpret_cast<HWND>(*request.owner);
+    const HWND owner = request.owner ? win32::nativeWindow(*request.owner) : nullptr;
     const HRESULT shown = dialog->Show(owner);
     if (advised) dialog->Unadvise(cookie);
 

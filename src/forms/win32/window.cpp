@@ -2,14 +2,13 @@
 // the 96-DPI design at the DPI of the window's monitor, and keeping the focus as a dialog does.
 #include "window.h"
 
-#include <algorithm>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
 #include "dpi.h"
 #include "utf16.h"
+#include "window_registry.h"
 
 namespace platform {
 namespace win32 {
@@ -32,22 +31,19 @@ struct NativeWindow {
     std::vector<NativeButton> buttons;  // in tab order
     SIZE client{};                      // the client area's size at 96 DPI
     UINT dpi = USER_DEFAULT_SCREEN_DPI;
-    bool placing = false;  // being placed and scaled by showWindow
+    bool placing = false;  // being placed by showWindow, at the DPI it was laid out at
     HFONT font = nullptr;  // the buttons' font at dpi, owned
     // The control that had the focus last, which gets it back when the window is activated,
     // as a dialog's does.
     HWND focus = nullptr;
 };
 
-std::map<WindowId, std::unique_ptr<NativeWindow>>& windows() {
-    static std::map<WindowId, std::unique_ptr<NativeWindow>> all;
+WindowRegistry<NativeWindow>& windows() {
+    static WindowRegistry<NativeWindow> all;
     return all;
 }
 
-NativeWindow* findWindow(WindowId window) {
-    const auto it = windows().find(window);
-    return it == windows().end() ? nullptr : it->second.get();
-}
+NativeWindow* findWindow(WindowId window) { return windows().find(window); }
 
 HINSTANCE instance() { return ::GetModuleHandleW(nullptr); }
 
@@ -66,8 +62,9 @@ void restoreFocus(const NativeWindow& window) {
 
 // The window's outer size at a DPI.
 SIZE windowSize(const NativeWindow& window, UINT dpi) {
-    return frameSize(scaled(window.client.cx, dpi), scaled(window.client.cy, dpi), kWindowStyle,
-                     dpi);
+    const Insets frame = frameInsets(kWindowStyle, dpi);
+    return {scaled(window.client.cx, dpi) + frame.left + frame.right,
+            scaled(window.client.cy, dpi) + frame.top + frame.bottom};
 }
 
 // Places the buttons and gives them the font for the window's DPI, from the 96-DPI design.
@@ -82,6 +79,29 @@ void layOutButtons(NativeWindow& window) {
         ::SendMessageW(button.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(window.font), TRUE);
     }
     if (old != nullptr) ::DeleteObject(old);
+}
+
+// The window counted as on a monitor of another scale: this frame, and its buttons and font
+// scaled anew from the design.
+void takeDpi(NativeWindow& window, UINT dpi, const RECT& frame) {
+    window.dpi = dpi;
+    ::SetWindowPos(window.hwnd, nullptr, frame.left, frame.top, frame.right - frame.left,
+                   frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    layOutButtons(window);
+}
+
+BOOL CALLBACK addMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!::GetMonitorInfoW(monitor, &info)) return TRUE;
+    Monitor found;
+    const RECT& r = info.rcMonitor;
+    found.area = {r.left, r.top, r.right - r.left, r.bottom - r.top};
+    found.dpi = monitorDpi(monitor);
+    found.main = (info.dwFlags & MONITORINFOF_PRIMARY) != 0;
+    found.frame = frameInsets(kWindowStyle, found.dpi);
+    reinterpret_cast<std::vector<Monitor>*>(data)->push_back(found);
+    return TRUE;
 }
 
 LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -129,19 +149,12 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             case WM_SETFOCUS:
                 restoreFocus(*window);
                 return 0;
-            case WM_DPICHANGED: {
-                // While showWindow places the window, it scales it itself.
+            case WM_DPICHANGED:
+                // While showWindow places the window it checks the scale itself, once placed.
                 if (window->placing) return 0;
-                // Moved to a monitor of another scale: the suggested rectangle, and the
-                // buttons and font scaled anew from the design.
-                window->dpi = HIWORD(wParam);
-                const auto* suggested = reinterpret_cast<const RECT*>(lParam);
-                ::SetWindowPos(hwnd, nullptr, suggested->left, suggested->top,
-                               suggested->right - suggested->left,
-                               suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
-                layOutButtons(*window);
+                // Moved to a monitor of another scale: the rectangle Windows suggests.
+                takeDpi(*window, HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
                 return 0;
-            }
             case WM_CLOSE:  // closing the window asks the program to end; it is destroyed then
                 deliverGuarded([&] { window->events->closeRequested(); });
                 return 0;
@@ -200,11 +213,7 @@ WindowId createWindow(const WindowLayout& layout, WindowEvents& events) {
     }
 
     // Created in tab order: the order of creation is the order of the Tab key.
-    std::vector<ButtonLayout> buttons = layout.buttons;
-    std::stable_sort(
-        buttons.begin(), buttons.end(),
-        [](const ButtonLayout& a, const ButtonLayout& b) { return a.tabOrder < b.tabOrder; });
-    for (const ButtonLayout& b : buttons) {
+    for (const ButtonLayout& b : layout.buttons) {
         const HWND button = ::CreateWindowExW(
             0, L"BUTTON", widen(b.caption).c_str(),
             WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0, window->hwnd,
@@ -214,55 +223,42 @@ WindowId createWindow(const WindowLayout& layout, WindowEvents& events) {
     }
     layOutButtons(*window);
     const auto id = reinterpret_cast<WindowId>(window->hwnd);
-    windows()[id] = std::move(window);
+    windows().add(id, std::move(window));
     return id;
 }
 
 void destroyWindow(WindowId window) {
-    const auto it = windows().find(window);
-    if (it == windows().end()) return;
-    ::DestroyWindow(it->second->hwnd);
-    if (it->second->font != nullptr) ::DeleteObject(it->second->font);
-    windows().erase(it);
+    const std::unique_ptr<NativeWindow> native = windows().remove(window);
+    if (native == nullptr) return;
+    ::DestroyWindow(native->hwnd);
+    if (native->font != nullptr) ::DeleteObject(native->font);
 }
 
-Size clientSizeAt(WindowId window, int x, int y) {
-    const NativeWindow* found = findWindow(window);
-    if (found == nullptr) return {};
-    const UINT dpi = monitorDpi(::MonitorFromPoint({x, y}, MONITOR_DEFAULTTONEAREST));
-    return {scaled(found->client.cx, dpi), scaled(found->client.cy, dpi)};
+std::vector<Monitor> monitors(WindowId /*window*/) {
+    std::vector<Monitor> all;
+    ::EnumDisplayMonitors(nullptr, nullptr, addMonitor, reinterpret_cast<LPARAM>(&all));
+    return all;
 }
 
-Rect virtualDesktop() {
-    return {::GetSystemMetrics(SM_XVIRTUALSCREEN), ::GetSystemMetrics(SM_YVIRTUALSCREEN),
-            ::GetSystemMetrics(SM_CXVIRTUALSCREEN), ::GetSystemMetrics(SM_CYVIRTUALSCREEN)};
-}
-
-void showWindow(WindowId window, int left, int top) {
+void showWindow(WindowId window, const Placement& placement) {
     NativeWindow* found = findWindow(window);
     if (found == nullptr) return;
-    // Placed and scaled for the monitor it stands on there while it is still hidden, so that
-    // it comes up at that monitor's scale and is not moved to a rectangle Windows suggests.
-    // That monitor holds most of its client area, at that monitor's scale.
-    UINT dpi = found->dpi;
-    for (int round = 0; round < 2; ++round) {
-        const RECT client{left, top, left + scaled(found->client.cx, dpi),
-                          top + scaled(found->client.cy, dpi)};
-        dpi = monitorDpi(::MonitorFromRect(&client, MONITOR_DEFAULTTONEAREST));
-    }
-    found->placing = true;
-    for (int round = 0; round < 2; ++round) {
-        const SIZE frame = windowSize(*found, dpi);
-        ::SetWindowPos(found->hwnd, nullptr, left, top, frame.cx, frame.cy,
-                       SWP_NOZORDER | SWP_NOACTIVATE);
-        const UINT actual = windowDpi(found->hwnd);
-        if (actual == dpi) break;
-        dpi = actual;  // Windows counts it as on a monitor of another scale: that scale
-    }
-    found->placing = false;
-    if (dpi != found->dpi) {
-        found->dpi = dpi;
+    // Laid out, sized and placed while still hidden, so that it comes up at its scale and is
+    // not moved to a rectangle Windows suggests.
+    if (placement.dpi != found->dpi) {
+        found->dpi = placement.dpi;
         layOutButtons(*found);
+    }
+    const Rect& frame = placement.frame;
+    found->placing = true;
+    ::SetWindowPos(found->hwnd, nullptr, frame.left, frame.top, frame.width, frame.height,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    found->placing = false;
+    // Should Windows count it as on a monitor of another scale after all (its rounding, or a
+    // monitor changed meanwhile), it takes that scale, in place, as when moved there.
+    if (const UINT actual = windowDpi(found->hwnd); actual != found->dpi) {
+        const SIZE size = windowSize(*found, actual);
+        takeDpi(*found, actual, {frame.left, frame.top, frame.left + size.cx, frame.top + size.cy});
     }
     ::ShowWindow(found->hwnd, SW_SHOWNORMAL);
     ::SetForegroundWindow(found->hwnd);
