@@ -145,7 +145,8 @@ check() {  # check <what> <command…>: runs the command, says ok or not ok
 }
 
 # Each a test of one property of what ships, quiet when it holds, saying why when not.
-has_crlf_lines() { ! unzip -p "$1" "$2" | grep -q -v $'\r$'; }  # zip, file in it
+in_zip() { unzip -Z1 "$1" | grep -x -F -e "$2" >/dev/null || { echo "    no $2 in the zip"; return 1; }; }
+has_crlf_lines() { in_zip "$@" && ! unzip -p "$1" "$2" | grep -q -v $'\r$'; }  # zip, file in it
 starts_with_utf8_bom() {  # zip, file in it
     [ "$(unzip -p "$1" "$2" | head -c 3 | od -A n -t x1)" = " ef bb bf" ]
 }
@@ -161,7 +162,7 @@ man_finds_page_in() {
     [ "$found" = "$1/usr/share/man/$2/man1/project1.1.gz" ] || { echo "    man found: $found"; return 1; }
 }
 no_placeholders_left() {  # zip, file in it: every @NAME@ of its template filled in
-    ! unzip -p "$1" "$2" | grep -o '@[A-Z0-9_]*@'
+    in_zip "$@" && ! unzip -p "$1" "$2" | grep -o '@[A-Z0-9_]*@'
 }
 lintian_clean() {
     lintian --fail-on error,warning "$1" 2>&1 | grep -v "running with root privileges"
