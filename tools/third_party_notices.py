@@ -12,8 +12,8 @@ same file. Nothing in it depends on the build folder, the time or the umask: the
 and link give the same bytes.
 
 The output has CR LF line ends and starts with the UTF-8 byte-order mark, for Notepad. When a
-linked file's package or library, or a copyright file, cannot be found, this says which and
-fails, and writes no notice.
+linked file's package, its version or library, or a copyright file, cannot be found, this says
+which and fails, and writes no notice.
 
 Run it with Debian's Python (/usr/bin/python3): it reads the data file with python3-debian.
 """
