@@ -65,9 +65,8 @@ def languages(resources):
             if not re.fullmatch(NAME, match.group(1)) or not re.fullmatch(LANGUAGE,
                                                                          match.group(2)):
                 raise Problem(f"{name}: a file in another language is named as "
-                              "NAVOD.cs.txt.in, whats-new.cs.in, project1.cs.1.in or "
-                              "spelling.cs.txt are, with a language such as cs or pt_BR, a "
-                              "guide's name of A-Z, a-z, 0-9, _ and -")
+                              "NAVOD.cs.txt.in or project1.pt_BR.1.in are, a guide's name "
+                              "of A-Z, a-z, 0-9, _ and -")
             found.setdefault(match.group(2), {})[kind] = name
     return found
 
