@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""Tests of translations.py: its reading of manual pages and texts, and its checks on a small
-source tree in English and Czech that each case spoils in one place. The spelling cases use
-the real Czech dictionary (hunspell-cs)."""
+"""Tests of translations.py: its reading of manual pages (rendered by the real groff) and texts,
+and its checks on a small source tree in English and Czech that each case spoils in one place.
+The spelling cases use the real Czech dictionary (hunspell-cs), the desktop entry the real
+GLib."""
 
 import contextlib
 import io
