@@ -66,7 +66,7 @@ check_format() {
 
 # --- What ships --------------------------------------------------------------------------
 
-# python3-debian: the Debian control and copyright file reader of tools/third_party_notices.py.
+# python3-debian: reads the data file of tools/third_party_notices.py, Debian's control format.
 # For tools/translations.py: groff, which renders the manual pages, GLib's key-file parser
 # (python3-gi), which reads the desktop entry, and hunspell with its Czech dictionary.
 PACKAGES_RELEASE="git zip unzip dpkg-dev lintian desktop-file-utils man-db osslsigncode openssl"
@@ -146,7 +146,9 @@ check() {  # check <what> <command…>: runs the command, says ok or not ok
 
 # Each a test of one property of what ships, quiet when it holds, saying why when not.
 in_zip() { unzip -Z1 "$1" | grep -x -F -e "$2" >/dev/null || { echo "    no $2 in the zip"; return 1; }; }
-has_crlf_lines() { in_zip "$@" && ! unzip -p "$1" "$2" | grep -q -v $'\r$'; }  # zip, file in it
+# (grep reads all: with pipefail, unzip cut short by a grep -q that has seen enough fails the
+# pipe, and the check would hold.)
+has_crlf_lines() { in_zip "$@" && ! unzip -p "$1" "$2" | grep -v $'\r$' >/dev/null; }  # zip, file
 starts_with_utf8_bom() {  # zip, file in it
     [ "$(unzip -p "$1" "$2" | head -c 3 | od -A n -t x1)" = " ef bb bf" ]
 }

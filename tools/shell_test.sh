@@ -48,13 +48,16 @@ sorted() { printf '%s\n' "$@" | LC_ALL=C sort | xargs; }
 # lacks it, and fails for a file that is not in the zip.
 printf 'a\r\nb\r\n' >"$work/crlf.txt"
 printf 'a\nb\r\n' >"$work/lf.txt"
+# Longer than a pipe holds, its fault in front: a check must read it to the end.
+{ printf 'a\n' && seq -f '%g\r' 20000; } >"$work/lf-long.txt"
 printf 'project1 @PROJECT_VERSION@\r\n' >"$work/placeholder.txt"
-(cd "$work" && zip -q texts.zip crlf.txt lf.txt placeholder.txt)
+(cd "$work" && zip -q texts.zip crlf.txt lf.txt lf-long.txt placeholder.txt)
 while read -r expect test file; do
     case_ "zip: $test $expect for $file" "$expect" "$test" "$work/texts.zip" "$file"
 done <<'CASES'
 holds has_crlf_lines crlf.txt
 fails has_crlf_lines lf.txt
+fails has_crlf_lines lf-long.txt
 fails has_crlf_lines missing.txt
 holds no_placeholders_left crlf.txt
 fails no_placeholders_left placeholder.txt
