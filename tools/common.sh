@@ -6,7 +6,8 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # Debian packages each part of the work needs.
 # The release preset configures the benchmarks too; the Windows preset configures GoogleTest
 # from its sources.
-PACKAGES_BUILD="cmake ninja-build g++ pkg-config libgtk-3-dev libbenchmark-dev"
+# python3: tools/translations.py lists the files in other languages for the build.
+PACKAGES_BUILD="cmake ninja-build g++ pkg-config libgtk-3-dev libbenchmark-dev python3"
 PACKAGES_TEST="libgtest-dev clang libclang-rt-14-dev clang-format"
 # libxml2-utils: xmllint, which checks the manifest in the program file.
 PACKAGES_WINDOWS="g++-mingw-w64-x86-64-posix googletest wine wine64 fonts-wine icoutils libxml2-utils"
@@ -65,10 +66,11 @@ check_format() {
 
 # --- What ships --------------------------------------------------------------------------
 
-# python3-debian: the Debian control file reader of tools/third_party_notices.py. hunspell and
-# its Czech dictionary: the spelling check of the Czech texts (tools/translations.py).
+# python3-debian: reads the data file of tools/third_party_notices.py, Debian's control format.
+# For tools/translations.py: groff, which renders the manual pages, GLib's key-file parser
+# (python3-gi), which reads the desktop entry, and hunspell with its Czech dictionary.
 PACKAGES_RELEASE="git zip unzip dpkg-dev lintian desktop-file-utils man-db osslsigncode openssl"
-PACKAGES_RELEASE="$PACKAGES_RELEASE python3-debian hunspell hunspell-cs"
+PACKAGES_RELEASE="$PACKAGES_RELEASE python3-debian groff-base python3-gi hunspell hunspell-cs"
 
 in_git_checkout() { git -C "$ROOT" rev-parse --is-inside-work-tree >/dev/null 2>&1; }
 
@@ -94,26 +96,11 @@ normalise_tree() {
     find "$1" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 }
 
-# The guides and manual pages in other languages, found as the build finds them, by their names
-# in src/project1/resources (see src/project1/CMakeLists.txt): a guide <NAME>.<language>.txt.in
-# is <NAME>.txt in the zip, a manual page project1.<language>.1.in is installed for man to find
-# in that language.
-translated_guides() {
-    local template name
-    for template in "$ROOT"/src/project1/resources/*.*.txt.in; do
-        [ -e "$template" ] || continue
-        name=${template##*/}
-        echo "${name%%.*}.txt"
-    done
-}
-translated_man_languages() {
-    local page language
-    for page in "$ROOT"/src/project1/resources/project1.*.1.in; do
-        [ -e "$page" ] || continue
-        language=${page##*/project1.}
-        echo "${language%.1.in}"
-    done
-}
+# The guides and manual pages in other languages, as tools/translations.py lists them for the
+# build too: the names of the guides in the zip, the languages of the manual pages.
+translations() { /usr/bin/python3 "$ROOT/tools/translations.py" --files "$ROOT/src/project1/resources"; }
+translated_guides() { translations | awk '$1 == "guide" { print $4 }'; }
+translated_man_languages() { translations | awk '$1 == "page" { print $2 }'; }
 
 # The guides and manual pages in other languages say what the English ones say, and are spelt
 # right: tools/translations.py, from the sources alone.
@@ -158,7 +145,10 @@ check() {  # check <what> <command…>: runs the command, says ok or not ok
 }
 
 # Each a test of one property of what ships, quiet when it holds, saying why when not.
-has_crlf_lines() { ! unzip -p "$1" "$2" | grep -q -v $'\r$'; }  # zip, file in it
+in_zip() { unzip -Z1 "$1" | grep -x -F -e "$2" >/dev/null || { echo "    no $2 in the zip"; return 1; }; }
+# (grep reads all: with pipefail, unzip cut short by a grep -q that has seen enough fails the
+# pipe, and the check would hold.)
+has_crlf_lines() { in_zip "$@" && ! unzip -p "$1" "$2" | grep -v $'\r$' >/dev/null; }  # zip, file
 starts_with_utf8_bom() {  # zip, file in it
     [ "$(unzip -p "$1" "$2" | head -c 3 | od -A n -t x1)" = " ef bb bf" ]
 }
@@ -174,7 +164,7 @@ man_finds_page_in() {
     [ "$found" = "$1/usr/share/man/$2/man1/project1.1.gz" ] || { echo "    man found: $found"; return 1; }
 }
 no_placeholders_left() {  # zip, file in it: every @NAME@ of its template filled in
-    ! unzip -p "$1" "$2" | grep -o '@[A-Z0-9_]*@'
+    in_zip "$@" && ! unzip -p "$1" "$2" | grep -o '@[A-Z0-9_]*@'
 }
 lintian_clean() {
     lintian --fail-on error,warning "$1" 2>&1 | grep -v "running with root privileges"

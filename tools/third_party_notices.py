@@ -12,8 +12,8 @@ same file. Nothing in it depends on the build folder, the time or the umask: the
 and link give the same bytes.
 
 The output has CR LF line ends and starts with the UTF-8 byte-order mark, for Notepad. When a
-linked file's package or library, or a copyright file, cannot be found, this says which and
-fails, and writes no notice.
+linked file's package, its version or library, or a copyright file, cannot be found, this says
+which and fails, and writes no notice.
 
 Run it with Debian's Python (/usr/bin/python3): it reads the data file with python3-debian.
 """
@@ -26,7 +26,7 @@ import subprocess
 import sys
 import textwrap
 
-from debian import deb822
+from debian import copyright as debian_copyright, deb822
 
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "src", "project1",
                     "resources", "third-party-notices.in")
@@ -73,16 +73,6 @@ def linked_files(map_text):
 
 # --- The data file -------------------------------------------------------------------------
 
-def _text(value):
-    """A field's value as text: continuation lines without their indent, " ." an empty line."""
-    first, *rest = value.split("\n")
-    lines = [first.strip()]
-    for line in rest:
-        line = line[1:] if line.startswith(" ") else line
-        lines.append("" if line.strip() == "." else line)
-    return "\n".join(lines).strip("\n")
-
-
 def read_data(path, version):
     """The opening (title, text) and the libraries of the data file, in its order: each a dict
     of name, about, packages and file name patterns."""
@@ -91,19 +81,23 @@ def read_data(path, version):
     if not paragraphs:
         raise Failure(f"{path}: empty")
 
-    def field(paragraph, name, number):
-        if not paragraph.get(name, "").strip():
+    def field(paragraph, name, number, required=True):
+        """The field's text: its continuation lines without their indent, " ." an empty line."""
+        if required and not paragraph.get(name, "").strip():
             raise Failure(f"{path}: paragraph {number} has no {name}:")
-        return paragraph[name]
+        try:
+            return debian_copyright.parse_multiline(paragraph.get(name, "")).strip()
+        except debian_copyright.MachineReadableFormatError as error:
+            raise Failure(f"{path}: paragraph {number}, {name}: {error}") from None
 
     opening = paragraphs[0]
-    title = _text(field(opening, "Title", 1)).replace("@PROJECT_VERSION@", version)
-    text = _text(field(opening, "Text", 1))
+    title = field(opening, "Title", 1).replace("@PROJECT_VERSION@", version)
+    text = field(opening, "Text", 1)
     libraries = []
     for number, paragraph in enumerate(paragraphs[1:], start=2):
         libraries.append({
-            "name": _text(field(paragraph, "Library", number)),
-            "about": _text(paragraph.get("About", "")),
+            "name": field(paragraph, "Library", number),
+            "about": field(paragraph, "About", number, required=False),
             "packages": field(paragraph, "Package", number).split(),
             "files": field(paragraph, "Files", number).split(),
         })
@@ -148,13 +142,14 @@ class Dpkg:
         return {f: sorted(packages) for f, packages in result.items()}
 
     def versions(self, packages):
-        """{package: its installed version}."""
+        """{package: its installed version}, for those of the packages that dpkg knows."""
         try:
             run = subprocess.run(["dpkg-query", "-W", "-f=${Package}\\t${Version}\\n", *packages],
                                  capture_output=True, text=True, check=False)
         except OSError as error:
             raise Failure(f"dpkg-query cannot run: {error}") from error
-        if run.returncode != 0:
+        # Exit status 1: some package is not known.
+        if run.returncode not in (0, 1):
             raise Failure(f"dpkg-query -W failed: {run.stderr.strip()}")
         return dict(line.split("\t", 1) for line in run.stdout.splitlines() if "\t" in line)
 
@@ -235,6 +230,10 @@ def notice(map_path, build, version, data=DATA, debian=None):
     # The copyright files, each quoted once: packages whose files are the same share it.
     used = sorted({package for by_package in taken.values() for package in by_package})
     versions = debian.versions(used) if used else {}
+    unknown = [package for package in used if not versions.get(package)]
+    if unknown:
+        raise Failure(f"dpkg knows no installed version of {_and(unknown)}, whose files "
+                      "project1.exe was linked from")
     groups = []  # [content, packages, library names], in the order the libraries come
     group_of = {}
     for index in sorted(taken):
@@ -258,8 +257,7 @@ def notice(map_path, build, version, data=DATA, debian=None):
         library = libraries[index]
         by_package = taken[index]
         linked = sorted(set().union(*by_package.values()))
-        packages = [f"{package} {versions.get(package, '(version unknown)')}"
-                    for package in sorted(by_package)]
+        packages = [f"{package} {versions[package]}" for package in sorted(by_package)]
         copyrights = []  # the packages of each copyright file, quoted once
         for package in sorted(by_package):
             label = _and(group_of[package][1])

@@ -257,6 +257,16 @@ class NoticeTest(unittest.TestCase):
                               "/usr/share/doc/mingw-w64-x86-64-dev/copyright is missing: no "
                               "licence for winpthreads")
 
+        class Unversioned(FakeDebian):
+            def versions(self, packages):
+                return {package: "1.0-1" for package in packages
+                        if package != "g++-mingw-w64-x86-64-posix"}
+
+        with self.subTest("a package that dpkg knows no version of"):
+            self.assert_fails(Unversioned(self.root, copyrights()),
+                              "dpkg knows no installed version of g++-mingw-w64-x86-64-posix, "
+                              "whose files project1.exe was linked from")
+
     def assert_fails(self, debian, message):
         out = os.path.join(self.root, "THIRD-PARTY-NOTICES.txt")
         with open(out, "w", encoding="utf-8") as earlier:
@@ -306,7 +316,8 @@ class DpkgTest(unittest.TestCase):
                              {dash: ["dash"], dpkg: ["dpkg"], ours.name: []})
 
     def test_versions(self):
-        versions = tpn.Dpkg().versions(["dpkg"])
+        versions = tpn.Dpkg().versions(["dpkg", "no-such-package-here"])
+        self.assertEqual(list(versions), ["dpkg"], "a package dpkg does not know has none")
         self.assertRegex(versions["dpkg"], r"^[0-9][A-Za-z0-9.+~:-]*$")
 
 

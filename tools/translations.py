@@ -9,18 +9,25 @@ Keywords[<lang>]) and the words its spelling check lets pass, spelling.<lang>.tx
     and the two lines that follow the reason) is in every guide, English included, word for
     word in English; every manual page also has the messages on standard error.
   - The "What's new" names the version of project() in CMakeLists.txt, the changelog's newest,
-    and has as many points as the changelog's newest entry.
+    and has its points in the same order: as many, and each naming the same program texts (in
+    straight double quotes), numbers, file names and platform ("Linux:") as the changelog's.
   - The texts pass the language's hunspell dictionary, after what is not prose in that
     language is taken out: the program's English texts in straight double quotes (in a manual
-    page, what is set in bold: the program's texts, commands, names of variables), paths, file
-    names, numbers, options, words in capitals (abbreviations, constants), words with capitals
-    inside (names such as SmartScreen), words in another script (the letter tables' Russian
-    letters) and what the letter tables turn letters into. What is left and still unknown must
-    be in spelling.<lang>.txt, each word there needed by the texts.
+    page, the words that have bold in them: the program's texts, commands, names of
+    variables), paths, file names, numbers, options, words in capitals (abbreviations,
+    constants), words with capitals inside (names such as SmartScreen), words in another
+    script (the letter tables' Russian letters) and what the letter tables turn letters into.
+    What is left and still unknown must be in spelling.<lang>.txt, each word there needed by
+    the texts.
+
+Manual pages are read as groff renders them for man; the desktop entry as GLib reads it.
 
   tools/translations.py [<source folder>]
+  tools/translations.py --files <resources folder>
 
-Says "ok" or "not ok" for each check, with the reasons, and exits 1 when one is not ok.
+Says "ok" or "not ok" for each check, with the reasons, and exits 1 when one is not ok. With
+--files, lists the files in other languages instead, one a line: "<kind> <language> <file>",
+and for a guide the name it has in the zip; the build and tools/common.sh take them from here.
 """
 
 import functools
@@ -32,7 +39,13 @@ import sys
 import unicodedata
 
 RESOURCES = os.path.join("src", "project1", "resources")
+# The files in other languages, by their names: each kind's name, its <NAME> (or fixed part)
+# and language in its two groups. A file of such a name whose language or NAME is not of the
+# form below is refused, not passed over.
+KINDS = {"guide": r"([^.]+)\.([^.]+)\.txt\.in", "whats_new": r"(whats-new)\.([^.]+)\.in",
+         "page": r"(project1)\.([^.]+)\.1\.in", "spelling": r"(spelling)\.([^.]+)\.txt"}
 LANGUAGE = r"[a-z]{2,3}(?:_[A-Z]{2})?"
+NAME = r"[A-Za-z0-9_-]+"  # in ASCII: Explorer on older Windows garbles others inside a zip
 # The desktop entry's keys that each language has.
 DESKTOP_KEYS = ("GenericName", "Comment", "Keywords")
 
@@ -41,135 +54,68 @@ class Problem(Exception):
     """A source that the checks cannot read: its fault is the check's answer."""
 
 
+def languages(resources):
+    """{language: {kind: file name}} of the files in other languages."""
+    found = {}
+    for name in sorted(os.listdir(resources)):
+        for kind, pattern in KINDS.items():
+            match = re.fullmatch(pattern, name)
+            if not match:
+                continue
+            if not re.fullmatch(NAME, match.group(1)) or not re.fullmatch(LANGUAGE,
+                                                                         match.group(2)):
+                raise Problem(f"{name}: a file in another language is named as "
+                              "NAVOD.cs.txt.in or project1.pt_BR.1.in are, a guide's name "
+                              "of A-Z, a-z, 0-9, _ and -")
+            found.setdefault(match.group(2), {})[kind] = name
+    return found
+
+
 # --- Manual pages ----------------------------------------------------------------------------
 
-# Font macros: each argument in the fonts named, in turn; the one-letter ones set all their
-# arguments in one font, separated by spaces.
-FONT_MACROS = {"B", "I", "R", "BI", "BR", "IB", "IR", "RB", "RI"}
-# Requests and macros that only lay out the text: their arguments are no text.
-LAYOUT_MACROS = {"PP", "LP", "P", "TP", "IP", "RS", "RE", "br", "sp", "nh", "ad", "in", "HP"}
-NAMED_CHARACTERS = {"lq": "\u201c", "rq": "\u201d", "Bq": "\u201e", "bq": "\u201a",
-                    "dq": '"', "aq": "'", "bu": "\u2022", "em": "\u2014", "en": "\u2013",
-                    "ti": "~", "ha": "^", "rs": "\\"}
+# The indent of a page's paragraphs: less is a heading (or the page's header and footer).
+INDENT = 7
 
 
-def macro_arguments(rest):
-    """The arguments of a macro line after its name: separated by spaces, a quoted argument
-    may hold spaces, and "" inside it is one quote."""
-    args, i = [], 0
-    while i < len(rest):
-        if rest[i] == " ":
-            i += 1
-        elif rest[i] == '"':
-            i += 1
-            arg = []
-            while i < len(rest):
-                if rest[i] == '"':
-                    if rest[i + 1:i + 2] == '"':
-                        arg.append('"')
-                        i += 2
-                        continue
-                    i += 1
-                    break
-                arg.append(rest[i])
-                i += 1
-            args.append("".join(arg))
+def render(path):
+    """The manual page as man shows it, as [(line, fonts)]: fonts has B (bold), I (italic) or R
+    for each character, a space for each space. Without hyphenation, each paragraph on one
+    line; any warning of groff is a problem."""
+    run = subprocess.run(["groff", "-man", "-Tutf8", "-Kutf-8", "-ww", "-rHY=0", "-rLL=4000n",
+                          "-P-c", path], capture_output=True, text=True, check=False)
+    if run.returncode or run.stderr:
+        raise Problem(f"{os.path.basename(path)}: groff: {run.stderr.strip() or run.returncode}")
+    # grotty overstrikes: "X\bX" is a bold X, "_\bX" an italic X.
+    lines = [[]]
+    for bold, italic, plain in re.findall(r"(.)\x08\1|_\x08(.)|([^\x08])", run.stdout, re.S):
+        if plain == "\n":
+            lines.append([])
         else:
-            end = rest.find(" ", i)
-            end = len(rest) if end < 0 else end
-            args.append(rest[i:end])
-            i = end
-    return args
+            lines[-1].append((bold or italic or plain,
+                              "B" if bold else "I" if italic else " " if plain == " " else "R"))
+    return [("".join(c for c, _ in line), "".join(f for _, f in line)) for line in lines]
 
 
-def inline_text(line, drop_bold):
-    """A line with its escapes read: font changes (whose bold text becomes a space when
-    drop_bold), named characters, hyphens and spaces."""
-    out, font, previous, i = [], "R", "R", 0
-    while i < len(line):
-        c = line[i]
-        if c != "\\":
-            out.append(" " if drop_bold and font == "B" else c)
-            i += 1
-            continue
-        e = line[i + 1:i + 2]
-        if e == "f":
-            name = line[i + 2:i + 3]
-            if name == "[":
-                end = line.index("]", i)
-                name, i = line[i + 3:end] or "P", end + 1
-            else:
-                i += 3
-            font, previous = (previous, font) if name == "P" else (name, font)
-            continue
-        if e == "(":
-            name, i = line[i + 2:i + 4], i + 4
-            if name not in NAMED_CHARACTERS:
-                raise Problem(f"unknown character \\({name}")
-            text = NAMED_CHARACTERS[name]
-        elif e == "[":
-            end = line.index("]", i)
-            name, i = line[i + 2:end], end + 1
-            if re.fullmatch(r"u[0-9A-F]{4,5}", name):
-                text = chr(int(name[1:], 16))
-            elif name in NAMED_CHARACTERS:
-                text = NAMED_CHARACTERS[name]
-            else:
-                raise Problem(f"unknown character \\[{name}]")
-        elif e in ("-", "e", "~", " ", "&", "c", "%"):
-            text = {"-": "-", "e": "\\", "~": " ", " ": " "}.get(e, "")
-            i += 2
-        else:
-            raise Problem(f"unknown escape \\{e} in: {line}")
-        out.append(" " * len(text) if drop_bold and font == "B" else text)
-    return "".join(out)
+def indent(line):
+    return len(line) - len(line.lstrip(" "))
 
 
-def roff_text(source, drop_bold=False):
-    """The text of a manual page as its reader sees it, line by line, without the layout.
-    With drop_bold, what is set in bold is left out and the headings are in small letters, for
-    the spelling check."""
-    lines = []
-    for line in source.split("\n"):
-        if line.startswith(('.\\"', "'\\\"", '\\"')):
-            continue
-        if line.startswith((".", "'")):
-            name, _, rest = line[1:].partition(" ")
-            args = macro_arguments(rest)
-            if name in FONT_MACROS:
-                if drop_bold and name in ("BI", "IB"):
-                    # Literal text with a placeholder in it, a path or a message: no prose.
-                    args = [" " * len(arg) for arg in args]
-                if len(name) == 1:
-                    line = f"\\f{name}{' '.join(args)}"
-                else:
-                    line = "".join(f"\\f{name[n % 2]}{arg}" for n, arg in enumerate(args))
-                line += "\\fR"
-            elif name in ("SH", "SS", "TH"):
-                line = " ".join(args)
-                if drop_bold:
-                    line = line.lower()
-            elif name in LAYOUT_MACROS:
-                line = ""
-            else:
-                raise Problem(f"unknown request .{name}")
-        lines.append(inline_text(line, drop_bold))
-    return "\n".join(lines)
+def section(page, heading):
+    """The lines of a rendered page's section (or subsection) with that heading."""
+    starts = [n for n, (line, _) in enumerate(page)
+              if line.strip() == heading and indent(line) < INDENT]
+    if not starts:
+        raise Problem(f"no section {heading}")
+    level, lines = indent(page[starts[0]][0]), []
+    for line, fonts in page[starts[0] + 1:]:
+        if line.strip() and indent(line) <= level:
+            break
+        lines.append((line, fonts))
+    return lines
 
 
-def section(source, heading, macro="SH"):
-    """The lines of a manual page's section (or subsection) with that heading."""
-    lines = source.split("\n")
-    headings = [n for n, line in enumerate(lines)
-                if line.startswith(f".{macro} ")
-                and macro_arguments(line[len(macro) + 2:]) == [heading]]
-    if not headings:
-        raise Problem(f"no .{macro} {heading}")
-    start = headings[0] + 1
-    end = start
-    while end < len(lines) and not lines[end].startswith((".SH ", f".{macro} ")):
-        end += 1
-    return lines[start:end]
+def text_of(page):
+    return "\n".join(line for line, _ in page)
 
 
 def flat(text):
@@ -178,40 +124,70 @@ def flat(text):
 
 def english_messages(page):
     """The error box's messages, the two lines that follow them in the box, and the messages
-    on standard error, as the English manual page gives them: the tags of DIAGNOSTICS's list
-    before its first paragraph break and after it, and the block set in from the subsection
-    "The error box"."""
-    box, stderr, seen_paragraph = [], [], False
-    lines = section(page, "DIAGNOSTICS")
-    for n, line in enumerate(lines):
-        if line.startswith(".PP"):
-            seen_paragraph = True
-        elif line.startswith(".TP") and n + 1 < len(lines):
-            (stderr if seen_paragraph else box).append(flat(roff_text(lines[n + 1])))
-    lines = section(page, "The error box", "SS")
-    if ".RS" not in lines or ".RE" not in lines:
-        raise Problem('no block set in (.RS) in "The error box"')
-    block = lines[lines.index(".RS") + 1:lines.index(".RE")]
-    box_lines = [flat(roff_text(line)) for line in block if not line.startswith(".br")]
+    on standard error, as the English manual page (rendered) gives them: the tags of
+    DIAGNOSTICS's list (a paragraph that starts in bold, up to where bold and italic end)
+    before the first paragraph after them that is no tag, and those after it; and the lines
+    set in first in the subsection "The error box"."""
+    box, stderr, after = [], [], False
+    for line, fonts in section(page, "DIAGNOSTICS"):
+        tag = re.match(rf" {{{INDENT}}}B[BI ]*", fonts)
+        if tag:
+            (stderr if after else box).append(flat(line[:tag.end()]))
+        elif box and indent(line) == INDENT:
+            after = True
+    box_lines = []
+    for line, _ in section(page, "The error box"):
+        if line.strip() and indent(line) > INDENT:
+            box_lines.append(flat(line))
+        elif box_lines:
+            break
     if not box or not stderr or not box_lines:
-        raise Problem("DIAGNOSTICS lists no messages of the box, or none on standard error")
+        raise Problem("DIAGNOSTICS lists no messages of the box, or none on standard error, or "
+                      '"The error box" sets in no lines')
     return box + box_lines, stderr
+
+
+def page_prose(page):
+    """A rendered page without the words that have bold in them, its headings (and header and
+    footer) in small letters: what the spelling check reads of it."""
+    lines = []
+    for line, fonts in page:
+        if indent(line) < INDENT:
+            lines.append(line.lower())
+        else:
+            lines.append(" ".join(word for word, font in zip(line.split(), fonts.split())
+                                  if "B" not in font))
+    return "\n".join(lines)
 
 
 # --- Changelogs ------------------------------------------------------------------------------
 
 def newest_entry(text):
-    """The version and the number of points of a changelog's first entry: the version in
-    parentheses on its first line, the points each a line that starts with "  * "."""
-    match = re.match(r"[^\n(]*\(([^)\n]+)\)[^\n]*\n", text)
+    """The version and the points of a changelog's first entry: the version in parentheses on
+    its first line, the points each from a line that starts with "  * " to the next, flat."""
+    match = re.match(r"[^\n(]*\(([^)\n]+)\)[^\n]*(\n|$)", text)
     if not match:
         raise Problem("the first line names no version in parentheses")
-    points = 0
+    points = []
     for line in text[match.end():].split("\n"):
         if line.startswith(" -- ") or re.match(r"\S", line):
             break
-        points += line.startswith("  * ")
+        if line.startswith("  * "):
+            points.append(line[4:].strip())
+        elif points and line.strip():
+            points[-1] += " " + line.strip()
     return match.group(1), points
+
+
+def marks(point):
+    """What a point names that no translation changes: the program's texts in straight double
+    quotes, numbers (and versions), file names, and the platform it starts with ("Linux:")."""
+    rest = re.sub(r'"[^"]*"', " ", point)
+    platform = re.match(r"\w+:", point)
+    return ({flat(text) for text in re.findall(r'"([^"]*)"', point)}
+            | set(re.findall(r"\d+(?:\.\d+)*", rest))
+            | set(re.findall(r"[A-Za-z][\w-]*\.[A-Za-z]{2,4}\b", rest))
+            | ({platform.group()} if platform else set()))
 
 
 def project_version(root):
@@ -286,14 +262,15 @@ def allowed_words(path):
 
 
 def desktop_values(path, language):
-    values = {}
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            key, _, value = line.rstrip("\n").partition("=")
-            match = re.fullmatch(rf"(\w+)\[{language}\]", key)
-            if match:
-                values[match.group(1)] = value
-    return values
+    """{key: value} of the keys in that language of the desktop entry's group [Desktop Entry]."""
+    from gi.repository import GLib  # pylint: disable=import-outside-toplevel
+    entry, group, suffix = GLib.KeyFile(), "Desktop Entry", f"[{language}]"
+    try:
+        entry.load_from_file(path, GLib.KeyFileFlags.KEEP_TRANSLATIONS)
+        return {key[:-len(suffix)]: entry.get_string(group, key)
+                for key in entry.get_keys(group)[0] if key.endswith(suffix)}
+    except GLib.Error as error:
+        raise Problem(f"{os.path.basename(path)}: {error.message}") from None
 
 
 # --- The checks ------------------------------------------------------------------------------
@@ -301,21 +278,6 @@ def desktop_values(path, language):
 def read(path):
     with open(path, encoding="utf-8") as f:
         return f.read()
-
-
-def languages(resources):
-    """Each language of the resources and its files, by their names."""
-    found = {}
-    patterns = {"guide": rf"[A-Za-z0-9_-]+\.({LANGUAGE})\.txt\.in",
-                "whats_new": rf"whats-new\.({LANGUAGE})\.in",
-                "page": rf"project1\.({LANGUAGE})\.1\.in",
-                "spelling": rf"spelling\.({LANGUAGE})\.txt"}
-    for name in sorted(os.listdir(resources)):
-        for kind, pattern in patterns.items():
-            match = re.fullmatch(pattern, name)
-            if match:
-                found.setdefault(match.group(1), {})[kind] = os.path.join(resources, name)
-    return found
 
 
 def check_all(root):
@@ -326,35 +288,37 @@ def check_all(root):
     def run(what, check):
         try:
             results.append((what, check()))
-        except Problem as e:
-            results.append((what, [str(e)]))
-        except (OSError, subprocess.CalledProcessError) as e:
+        except (Problem, OSError, subprocess.CalledProcessError) as e:
             results.append((what, [str(e)]))
 
-    english_page = read(os.path.join(resources, "project1.1.in"))
-    found = languages(resources)
+    def path(files, kind):
+        return os.path.join(resources, files[kind])
+
+    page = functools.cache(lambda name: render(os.path.join(resources, name)))
+
+    found = {}
+
+    def named():
+        found.update(languages(resources))
+        return []
 
     def files_present(language, files):
-        missing = [kind for kind in ("guide", "whats_new", "page") if kind not in files]
         names = {"guide": f"<NAME>.{language}.txt.in", "whats_new": f"whats-new.{language}.in",
                  "page": f"project1.{language}.1.in"}
-        problems = [f"no {names[kind]}" for kind in missing]
+        problems = [f"no {name}" for kind, name in names.items() if kind not in files]
         values = desktop_values(os.path.join(resources, "project1.desktop"), language)
         problems += [f"project1.desktop has no {key}[{language}]"
                      for key in DESKTOP_KEYS if not values.get(key)]
         return problems
 
     def messages_in(language, files):
-        box, stderr = english_messages(english_page)
-        problems = []
-        texts = [("README.txt.in", flat(read(os.path.join(resources, "README.txt.in"))), box)]
+        box, stderr = english_messages(page("project1.1.in"))
+        texts = [("README.txt.in", read(os.path.join(resources, "README.txt.in")), box)]
         if language:
-            texts = [(os.path.basename(files["guide"]), flat(read(files["guide"])), box),
-                     (os.path.basename(files["page"]),
-                      flat(roff_text(read(files["page"]))), box + stderr)]
-        for name, text, messages in texts:
-            problems += [f'{name}: no "{m}"' for m in messages if m not in text]
-        return problems
+            texts = [(files["guide"], read(path(files, "guide")), box),
+                     (files["page"], text_of(page(files["page"])), box + stderr)]
+        return [f'{name}: no "{m}"' for name, text, messages in texts
+                for m in messages if m not in flat(text)]
 
     def whats_new(files):
         version = project_version(root)
@@ -364,39 +328,40 @@ def check_all(root):
         if changelog_version != "@PROJECT_VERSION@":
             problems.append(f"changelog.in: the newest entry is {changelog_version}, "
                             "not @PROJECT_VERSION@ (the version of project())")
-        name = os.path.basename(files["whats_new"])
+        name = files["whats_new"]
         try:
-            own_version, own_points = newest_entry(read(files["whats_new"]))
+            own_version, own_points = newest_entry(read(path(files, "whats_new")))
         except Problem as e:
             raise Problem(f"{name}: {e}") from e
         if own_version != version:
             problems.append(f"{name}: version {own_version}, but project() says {version}")
-        if own_points != changelog_points:
-            problems.append(f"{name}: {own_points} points, but the changelog's newest entry "
-                            f"has {changelog_points}")
+        if len(own_points) != len(changelog_points):
+            problems.append(f"{name}: {len(own_points)} points, but the changelog's newest "
+                            f"entry has {len(changelog_points)}")
+            return problems
+        for number, (own, theirs) in enumerate(zip(own_points, changelog_points), start=1):
+            if marks(own) != marks(theirs):
+                problems.append(f"{name}: point {number} names {sorted(marks(own))}, but the "
+                                f"changelog's names {sorted(marks(theirs))}")
         return problems
 
     def spelling(language, files):
-        texts = [(os.path.basename(files["guide"]), guide_prose(read(files["guide"]))),
-                 (os.path.basename(files["whats_new"]),
-                  guide_prose(read(files["whats_new"]).split("\n", 1)[1])),
-                 (os.path.basename(files["page"]),
-                  guide_prose(roff_text(read(files["page"]), True))),
-                 ("project1.desktop", "\n".join(
-                     v.replace(";", " ") for v in
-                     desktop_values(os.path.join(resources, "project1.desktop"),
-                                    language).values()))]
-        allowed = allowed_words(files.get("spelling", ""))
+        desktop = desktop_values(os.path.join(resources, "project1.desktop"), language)
+        texts = [(files["guide"], guide_prose(read(path(files, "guide")))),
+                 (files["whats_new"],
+                  guide_prose("\n".join(newest_entry(read(path(files, "whats_new")))[1]))),
+                 (files["page"], guide_prose(page_prose(page(files["page"])))),
+                 ("project1.desktop", "\n".join(v.replace(";", " ") for v in desktop.values()))]
+        allowed = allowed_words(os.path.join(resources, files.get("spelling", "-")))
         words = {name: prose_words(text) for name, text in texts}
         unknown = unknown_words(tuple(sorted(set().union(*words.values()))), language)
-        problems, used = [], unknown & allowed
-        for name, _ in texts:
-            problems += [f"{name}: {word}" for word in sorted(set(words[name]) & unknown
-                                                               - allowed)]
+        problems = [f"{name}: {word}" for name, _ in texts
+                    for word in sorted(set(words[name]) & unknown - allowed)]
         problems += [f"spelling.{language}.txt: {word} is allowed but no text needs it"
-                     for word in sorted(allowed - used)]
+                     for word in sorted(allowed - unknown)]
         return problems
 
+    run("the files in other languages, by their names", named)
     run("README.txt.in has every message of the error box", lambda: messages_in(None, {}))
     for language, files in sorted(found.items()):
         run(f"{language}: a guide, a \"What's new\", a manual page and the desktop entry's lines",
@@ -411,7 +376,21 @@ def check_all(root):
     return results
 
 
+def list_files(resources):
+    """The files in other languages, for the build and the shell tools (see the top)."""
+    for language, files in sorted(languages(resources).items()):
+        for kind, name in sorted(files.items()):
+            print(kind, language, name, *[name.split(".")[0] + ".txt"] * (kind == "guide"))
+
+
 def main(argv):
+    if len(argv) == 3 and argv[1] == "--files":
+        try:
+            list_files(argv[2])
+            return 0
+        except (Problem, OSError) as e:
+            print(f"tools/translations.py: {e}", file=sys.stderr)
+            return 1
     root = argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
     failed = 0
     for what, problems in check_all(root):

@@ -1,8 +1,11 @@
 #!/usr/bin/python3
-"""Tests of translations.py: its reading of manual pages and texts, and its checks on a small
-source tree in English and Czech that each case spoils in one place. The spelling cases use
-the real Czech dictionary (hunspell-cs)."""
+"""Tests of translations.py: its reading of manual pages (rendered by the real groff) and texts,
+and its checks on a small source tree in English and Czech that each case spoils in one place.
+The spelling cases use the real Czech dictionary (hunspell-cs), the desktop entry the real
+GLib."""
 
+import contextlib
+import io
 import os
 import shutil
 import sys
@@ -32,6 +35,9 @@ Free some space.
 .TP
 .BI "Unknown Run\-Time error : " NNN
 Any other failure.
+.TP
+.B Halt
+A message shorter than the indent.
 .PP
 On standard error:
 .TP
@@ -49,13 +55,16 @@ Disk Full
 
 Unknown Run-Time error : NNN
   Another problem.
+
+Halt
+  Stopped.
 """
 
 CHANGELOG = """project1 (@PROJECT_VERSION@) unstable; urgency=medium
 
   * The first point, which goes on
     over two lines.
-  * The second point.
+  * The second point, "Setup".
 
  -- someone  Tue, 15 Dec 2026 22:00:00 +0000
 
@@ -81,13 +90,15 @@ uložený v C:\\WooFqDaz9\\DatZData.txt nezmění soubor NAVOD.txt.
 
 "Unknown Run-Time error : NNN" (neznámá chyba)
   Jiný problém. Písmena se mění takto: Щ -> Sc, Ю -> Ju.
+
+"Halt" (zastaveno)
 """
 
 CZECH_WHATS_NEW = """project1 (2.0.0)
 
   * První bod, který pokračuje
     na druhém řádku.
-  * Druhý bod.
+  * Druhý bod, "Setup".
 """
 
 CZECH_PAGE = r"""'\" -*- coding: UTF-8 -*-
@@ -110,6 +121,9 @@ Uvolněte místo; program pod Wine pak stiskne \fBSetup\fP.
 .TP
 .BI "Unknown Run\-Time error : " NNN
 (neznámá chyba)
+.TP
+.B Halt
+(zastaveno)
 .TP
 .B project1: cannot open the display (is DISPLAY set?)
 (nelze otevřít displej)
@@ -143,47 +157,57 @@ TREE = {
 }
 
 
+def rendered(source):
+    """A manual page's source, rendered by groff."""
+    with tempfile.NamedTemporaryFile("w", suffix=".1", encoding="utf-8") as page:
+        page.write(source)
+        page.flush()
+        return tr.render(page.name)
+
+
 class Reading(unittest.TestCase):
-    def test_macro_arguments(self):
-        cases = [
-            ("Setup ,", ["Setup", ","]),
-            ('"File not found" .', ["File not found", "."]),
-            ('"is """ path """, which" " ..."', ['is "', "path", '", which', " ..."]),
-            ('"" x', ["", "x"]),
-        ]
-        for rest, expected in cases:
-            with self.subTest(rest=rest):
-                self.assertEqual(tr.macro_arguments(rest), expected)
+    def test_render(self):
+        page = rendered(ENGLISH_PAGE)
+        text = tr.text_of(page)
+        # No hyphen added, none taken for a minus, each paragraph on one line.
+        self.assertIn("\n       The error box shows one of the following messages.\n", text)
+        self.assertIn("\n       Unknown Run-Time error : NNN\n", text)
+        self.assertIn("\n   The error box\n", text)
+        fonts = dict(page)
+        self.assertEqual(fonts["       Unknown Run-Time error : NNN"],
+                         "       BBBBBBB BBBBBBBB BBBBB B III")
+        self.assertEqual(fonts["       wine(1)"], "       BBBBRRR")
 
-    def test_roff_text(self):
+    def test_page_prose(self):
         cases = [
-            # (line, drop_bold, the text, whitespace made single)
-            (r'.BI "Unknown Run\-Time error : " NNN', False, "Unknown Run-Time error : NNN"),
-            (r'.BI "Unknown Run\-Time error : " NNN', True, ""),
-            (r".IB disk /WooFqDaz9\fR,\fP", False, "disk/WooFqDaz9,"),
-            (r".IR domov /.wine", True, "domov/.wine"),
-            (r".BR Setup ,", False, "Setup,"),
-            (r".BR Setup ,", True, ","),
-            (r"Stiskněte \fBOK\fP, chcete-li", True, "Stiskněte , chcete-li"),
-            (r"Stiskněte \fBOK\fP, chcete-li", False, "Stiskněte OK, chcete-li"),
-            (r"\(BqPřepis\(lq v\~UTF\-8 \[u0425]\e", False, "„Přepis“ v UTF-8 Х\\"),
-            (r'.SH "VIZ TÉŽ"', True, "viz též"),
-            (r'.SH "VIZ TÉŽ"', False, "VIZ TÉŽ"),
-            (".TP", False, ""),
-            ("'\\\" -*- coding: UTF-8 -*-", False, ""),
+            # (a line of a page, its words that the spelling check reads)
+            (r"Stiskněte \fBOK\fP, chcete-li", "Stiskněte chcete-li"),
+            (r".BR Setup ,", ""),
+            # Literal text with a placeholder in it, a path or a message: no prose.
+            (r'.BI "Unknown Run\-Time error : " NNN', "NNN"),
+            (r'.BI "project1: WINEPREFIX is """ path """, which" " ..."', "..."),
+            (r".IB disk /WooFqDaz9\fR,\fP", ""),
+            (r".IR domov /.wine", "domov/.wine"),
+            (r"\(BqPřepis\(lq v\~UTF\-8 \[u0425]\e", "„Přepis“ v UTF-8 Х\\"),
         ]
-        for line, drop_bold, expected in cases:
-            with self.subTest(line=line, drop_bold=drop_bold):
-                self.assertEqual(tr.flat(tr.roff_text(line, drop_bold)), expected)
+        for line, expected in cases:
+            with self.subTest(line=line):
+                page = rendered(f'.TH X 1 "prosinec 2026" "x 1.0"\n.SH JMÉNO\n{line}\n')
+                self.assertEqual(tr.flat(tr.page_prose(tr.section(page, "JMÉNO"))), expected)
+        # Headings, and the page's header and footer, in small letters.
+        prose = tr.flat(tr.page_prose(rendered(
+            '.TH X 1 "prosinec 2026" "x 1.0" "Příkazy"\n.SH "VIZ TÉŽ"\n.SS "Chybové okno"\nx\n')))
+        for words in ("x(1) příkazy x(1)", "viz též chybové okno", "x 1.0 prosinec 2026 x(1)"):
+            self.assertIn(words, prose)
 
-    def test_unknown_roff_is_refused(self):
-        for line in (".XY something", r"a \zb", r"a \(zz"):
-            with self.subTest(line=line), self.assertRaises(tr.Problem):
-                tr.roff_text(line)
+    def test_what_groff_warns_of_is_refused(self):
+        for line in (".XY something", r"a \(zz", r"\qx"):
+            with self.subTest(line=line), self.assertRaisesRegex(tr.Problem, "groff"):
+                rendered(f".TH X 1\n.SH NAME\n{line}\n")
 
     def test_english_messages(self):
-        box, stderr = tr.english_messages(ENGLISH_PAGE)
-        self.assertEqual(box, ["Disk Full", "Unknown Run-Time error : NNN",
+        box, stderr = tr.english_messages(rendered(ENGLISH_PAGE))
+        self.assertEqual(box, ["Disk Full", "Unknown Run-Time error : NNN", "Halt",
                                "Press OK to ignore and risk data corruption.",
                                "Press Cancel to kill the program."])
         self.assertEqual(stderr, ["project1: cannot open the display (is DISPLAY set?)"])
@@ -191,16 +215,32 @@ class Reading(unittest.TestCase):
     def test_english_messages_without_their_sections(self):
         for page in (ENGLISH_PAGE.replace(".SH DIAGNOSTICS", ".SH ERRORS"),
                      ENGLISH_PAGE.replace('.SS "The error box"', '.SS "The box"'),
-                     ENGLISH_PAGE.replace(".RS\n", "")):
+                     ENGLISH_PAGE.replace(".RS\n", ""),
+                     ENGLISH_PAGE.replace(".PP\nOn standard error:", "On standard error:")):
             with self.subTest(page=page), self.assertRaises(tr.Problem):
-                tr.english_messages(page)
+                tr.english_messages(rendered(page))
 
     def test_newest_entry(self):
-        self.assertEqual(tr.newest_entry(CHANGELOG), ("@PROJECT_VERSION@", 2))
-        self.assertEqual(tr.newest_entry(CZECH_WHATS_NEW), ("2.0.0", 2))
-        self.assertEqual(tr.newest_entry("project1 (3.0)\n"), ("3.0", 0))
+        self.assertEqual(tr.newest_entry(CHANGELOG), ("@PROJECT_VERSION@", [
+            "The first point, which goes on over two lines.", 'The second point, "Setup".']))
+        self.assertEqual(tr.newest_entry(CZECH_WHATS_NEW)[1][0],
+                         "První bod, který pokračuje na druhém řádku.")
+        for one_line in ("project1 (3.0)\n", "project1 (3.0)"):
+            self.assertEqual(tr.newest_entry(one_line), ("3.0", []))
         with self.assertRaises(tr.Problem):
             tr.newest_entry("project1 3.0\n\n  * A point.\n")
+
+    def test_marks(self):
+        cases = [
+            ('Windows: the window "Setup" comes up at 125-200 %, e.g. in 1.2.0',
+             {"Windows:", "Setup", "125", "200", "1.2.0"}),
+            ('NAVOD.txt beside README.txt (man project1); "Open\n existing  file"',
+             {"NAVOD.txt", "README.txt", "1", "Open existing file"}),
+            ("The transfer file is on the disk: flushed.", set()),
+        ]
+        for point, expected in cases:
+            with self.subTest(point=point):
+                self.assertEqual(tr.marks(point), expected)
 
     def test_prose_words(self):
         cases = [
@@ -254,7 +294,7 @@ class Checks(unittest.TestCase):
     def test_the_fixture_passes(self):
         results = tr.check_all(self.root)
         self.assertEqual([(what, problems) for what, problems in results if problems], [])
-        self.assertEqual(len(results), 5)
+        self.assertEqual(len(results), 6)
 
     def test_each_fault_is_found_and_named(self):
         cases = [
@@ -282,12 +322,27 @@ class Checks(unittest.TestCase):
             (("CMakeLists.txt", "VERSION 2.0.0", "VERSION 2.1.0"),
              "cs: \"What's new\" in step with the changelog",
              "whats-new.cs.in: version 2.0.0, but project() says 2.1.0"),
-            (("whats-new.cs.in", "  * Druhý bod.\n", ""),
+            (("whats-new.cs.in", '  * Druhý bod, "Setup".\n', ""),
              "cs: \"What's new\" in step with the changelog",
              "whats-new.cs.in: 1 points, but the changelog's newest entry has 2"),
-            (("changelog.in", "  * The second point.\n", "  * The second point.\n  * More.\n"),
+            (("changelog.in", '"Setup".\n', '"Setup".\n  * More.\n'),
              "cs: \"What's new\" in step with the changelog",
              "whats-new.cs.in: 2 points, but the changelog's newest entry has 3"),
+            (("whats-new.cs.in", CZECH_WHATS_NEW, "project1 (2.0.0)"),
+             "cs: \"What's new\" in step with the changelog",
+             "whats-new.cs.in: 0 points, but the changelog's newest entry has 2"),
+            # A stale translation: as many points, but what one names has changed.
+            (("changelog.in", '"Setup"', '"Open existing file"'),
+             "cs: \"What's new\" in step with the changelog",
+             "whats-new.cs.in: point 2 names ['Setup'], but the changelog's names "
+             "['Open existing file']"),
+            (("changelog.in", "over two lines", "over 2 lines, on Linux: NAVOD.txt"),
+             "cs: \"What's new\" in step with the changelog",
+             "whats-new.cs.in: point 1 names [], but the changelog's names ['2', 'NAVOD.txt']"),
+            (("whats-new.cs.in", "  * Druhý", "  * Linux: druhý"),
+             "cs: \"What's new\" in step with the changelog",
+             "whats-new.cs.in: point 2 names ['Linux:', 'Setup'], but the changelog's names "
+             "['Setup']"),
             (("changelog.in", "(@PROJECT_VERSION@)", "(2.0.0)"),
              "cs: \"What's new\" in step with the changelog",
              "changelog.in: the newest entry is 2.0.0, not @PROJECT_VERSION@ (the version of "
@@ -309,12 +364,25 @@ class Checks(unittest.TestCase):
             (("project1.desktop", "Keywords[cs]=přenos;záznam;\n", ""),
              "cs: a guide, a \"What's new\", a manual page and the desktop entry's lines",
              "project1.desktop has no Keywords[cs]"),
+            # The key in another group than the desktop entry's.
+            (("project1.desktop", "Keywords[cs]=přenos;záznam;\n",
+              "[Desktop Action new]\nKeywords[cs]=přenos;záznam;\n"),
+             "cs: a guide, a \"What's new\", a manual page and the desktop entry's lines",
+             "project1.desktop has no Keywords[cs]"),
+            (("project1.desktop", "Type=Application", "Type Application"),
+             "cs: a guide, a \"What's new\", a manual page and the desktop entry's lines",
+             "project1.desktop: Key file contains line “Type Application”"),
+            (("project1.cs.1.in", "(zastaveno)", "(zastaveno) \\(zz"),
+             "cs: the guide and the manual page have every message, in English",
+             "project1.cs.1.in: groff: "),
         ]
         for (name, old, new), what, problem in cases:
             with self.subTest(problem=problem):
                 self.make_tree()
                 self.edit(name, old, new)
-                self.assertIn((what, problem), self.problems())
+                found = self.problems()
+                self.assertTrue(any(w == what and p.startswith(problem) for w, p in found),
+                                found)
 
     def test_what_is_not_prose_passes_unchecked(self):
         # English inside quotes, in bold and in a path, and a word the list allows.
@@ -333,12 +401,35 @@ class Checks(unittest.TestCase):
         # The English manual page of the project gives its messages: the box's, with its two
         # lines, and those on standard error.
         root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-        with open(os.path.join(root, tr.RESOURCES, "project1.1.in"), encoding="utf-8") as f:
-            box, stderr = tr.english_messages(f.read())
+        resources = os.path.join(root, tr.RESOURCES)
+        box, stderr = tr.english_messages(tr.render(os.path.join(resources, "project1.1.in")))
         for message in ("File not found", "Unknown Run-Time error : NNN",
                         "Press OK to ignore and risk data corruption."):
             self.assertIn(message, box)
         self.assertTrue(any(m.startswith("project1: WINEPREFIX is \"path\"") for m in stderr))
+        self.assertEqual(sorted(tr.desktop_values(os.path.join(resources, "project1.desktop"),
+                                                  "cs")), sorted(tr.DESKTOP_KEYS))
+
+    def test_the_files_in_other_languages(self):
+        def listed():
+            out = io.StringIO()
+            with contextlib.redirect_stdout(out), contextlib.redirect_stderr(out):
+                status = tr.main(["translations.py", "--files", self.resources])
+            return status, out.getvalue()
+
+        self.assertEqual(listed(), (0, "guide cs NAVOD.cs.txt.in NAVOD.txt\n"
+                                       "page cs project1.cs.1.in\n"
+                                       "spelling cs spelling.cs.txt\n"
+                                       "whats_new cs whats-new.cs.in\n"))
+        for name in ("NAVOD.CZ.txt.in", "NÁVOD.cs.txt.in", "project1.czech.1.in"):
+            with self.subTest(name):
+                self.make_tree()
+                open(os.path.join(self.resources, name), "w", encoding="utf-8").close()
+                status, out = listed()
+                self.assertEqual(status, 1)
+                self.assertIn(f"{name}: a file in another language is named as", out)
+                self.assertIn(("the files in other languages, by their names", out[22:].strip()),
+                              self.problems())
 
 
 if __name__ == "__main__":

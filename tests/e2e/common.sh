@@ -167,9 +167,11 @@ expect_transfer() {
 # The number is the first free one from 10 on, as the lock file /tmp/.X<n>-lock says: each
 # server takes that lock, so two runs at once never share a display. (Xvfb -displayfd takes
 # no lock, and without an abstract socket to collide on, two servers would take the same
-# number, the second unlinking the first one's socket.) It keeps what is set on it (X
-# resources) when its last client leaves, instead of starting afresh. $1: the file that
-# receives the display's number.
+# number, the second unlinking the first one's socket.) Another run's server may take the
+# number between our look at its lock and our server's start: ours then dies on the lock, but
+# may not have yet when the other one answers, so the number is ours once the lock names our
+# server. It keeps what is set on it (X resources) when its last client leaves, instead of
+# starting afresh. $1: the file that receives the display's number.
 start_xvfb() {
     rm -f "$1"  # a number left by an earlier run would name another display
     local number
@@ -178,9 +180,10 @@ start_xvfb() {
         Xvfb ":$number" -screen 0 1920x1080x24 -nolisten tcp -nolisten local -noreset \
             2>/dev/null &
         xvfb=$!
-        # Up when it answers; gone when another server holds the number.
+        # Up when it answers and holds the lock; gone when another server holds the number.
         for _ in $(seq 100); do
             if xdpyinfo -display ":$number" >/dev/null 2>&1; then
+                [ "$(tr -d ' ' 2>/dev/null <"/tmp/.X$number-lock")" = "$xvfb" ] || break
                 echo "$number" >"$1"
                 DISPLAY=":$number"
                 export DISPLAY
