@@ -1,20 +1,23 @@
 #!/bin/sh
-# Runs a test program as an unprivileged user, natively or under Wine in a prefix of that
-# user's own. As root it drops to nobody (65534) with setpriv, working from a copy in a
-# fresh temporary folder that nobody may read; as any other user it runs the program as is.
-#   run_unprivileged.sh native <program>
+# Runs a test program as an unprivileged user: natively, under an emulator, or under Wine in a
+# prefix of that user's own. As root it drops to nobody (65534) with setpriv, working from a
+# copy in a fresh temporary folder that nobody may read; as any other user it runs the program
+# as is.
+#   run_unprivileged.sh native <program> [<emulator> [<its arguments>…]]
 #   run_unprivileged.sh wine <program.exe> <wine-run script> [<prefix to start from>]
+# A program built for another processor runs under the emulator given (qemu-user).
 # Under Wine the user's prefix starts as a copy of a prefix made before, when one is given:
 # making one anew costs a dozen seconds.
 set -eu
 mode=$1
 program=$2
-wine_run=${3:-}
-template=${4:-}
+shift 2
+wine_run=${1:-}
+template=${2:-}
 
 if [ "$(id -u)" -ne 0 ]; then
     if [ "$mode" = wine ]; then exec "$wine_run" "$program"; fi
-    exec "$program"
+    exec "$@" "$program"
 fi
 
 work=$(mktemp -d /tmp/project1-unprivileged.XXXXXX)
@@ -38,4 +41,4 @@ if [ "$mode" = wine ]; then
     as_nobody "$work/wine-run" --stop
     exit $status
 fi
-as_nobody "$work/$name"
+as_nobody "$@" "$work/$name"

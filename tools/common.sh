@@ -15,6 +15,10 @@ PACKAGES_WINDOWS="g++-mingw-w64-x86-64-posix googletest wine wine64 fonts-wine i
 # cases: a D-Bus session (dbus-daemon), the AT-SPI bus and registry, and pyatspi.
 PACKAGES_GUI="xvfb xdotool x11-utils imagemagick libx11-dev openbox sway wtype grim gdb"
 PACKAGES_GUI="$PACKAGES_GUI dbus-daemon at-spi2-core python3-pyatspi"
+# The record conversion for arm64: Debian's cross compiler, and qemu-user to run its tests (the
+# arm64 preset names qemu-aarch64 itself, so binfmt_misc is not needed). GoogleTest is built from
+# its sources with the cross compiler.
+PACKAGES_ARM64="g++-aarch64-linux-gnu qemu-user googletest"
 
 say() { printf '\n== %s\n' "$*"; }
 

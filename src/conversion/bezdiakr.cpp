@@ -2,7 +2,15 @@
 // the plain ASCII it starts with has been passed over at memory speed.
 #include "bezdiakr.h"
 
+// The plain ASCII a line starts with is passed over with SSE2 where the compiler targets it (every
+// x86-64 processor has it), else eight bytes at a time in a machine word. PROJECT1_NO_SIMD builds
+// the word loop on x86-64 too, so that its tests run there.
+#if defined(__SSE2__) && !defined(PROJECT1_NO_SIMD)
+#define BEZDIAKR_SSE2 1
 #include <emmintrin.h>
+#else
+#define BEZDIAKR_SSE2 0
+#endif
 
 #include <algorithm>
 #include <array>
@@ -115,8 +123,12 @@ constexpr bool rulesAreSound() {
 static_assert(rulesAreSound(), "transliteration rule table is malformed");
 
 // Plain ASCII is neither the start nor the end of any rule, and most bytes of a record are
-// plain ASCII: nothing changes before the first byte of 80 or more, which is found 16 bytes at
-// a time with SSE2, which every x86-64 processor has.
+// plain ASCII: nothing changes before the first byte of 80 or more.
+
+// Eight bytes of plain ASCII, read as one word, have none of these bits set.
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+#if BEZDIAKR_SSE2
 
 // The bits of the bytes of 80 and more among the 16 at p (p may be unaligned).
 unsigned highBytes(const char* p) {
@@ -168,11 +180,24 @@ std::size_t firstHighByte(const char* z, std::size_t size) {
     return high != 0 ? r + lowestBit(high) : size;
 }
 
+#else
+// The first byte of 80 or more, or `size` when there is none: eight bytes at a time.
+std::size_t firstHighByte(const char* z, std::size_t size) {
+    std::size_t r = 0;
+    for (; r + 8 <= size; r += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, z + r, 8);
+        if (word & kHighBits) break;
+    }
+    while (r < size && static_cast<unsigned char>(z[r]) < 0x80) ++r;
+    return r;
+}
+#endif
+
 // The scan from `start`, the first byte that may begin a rule, over z[0, size); the length
 // kept.
 std::size_t transliterate(char* const z, const std::size_t size, const std::size_t start) {
     // The result is built over z itself: `w` (bytes kept) never passes `r` (bytes read).
-    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
     std::size_t r = start;
     std::size_t w = start;
     while (r < size) {
