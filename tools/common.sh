@@ -12,9 +12,10 @@ PACKAGES_TEST="libgtest-dev clang libclang-rt-14-dev clang-format"
 # libxml2-utils: xmllint, which checks the manifest in the program file.
 PACKAGES_WINDOWS="g++-mingw-w64-x86-64-posix googletest wine wine64 fonts-wine icoutils libxml2-utils"
 # gdb: a backtrace of a program that does not end, in the end-to-end tests. The accessibility
-# cases: a D-Bus session (dbus-daemon), the AT-SPI bus and registry, and pyatspi.
+# cases: a D-Bus session (dbus-daemon), the AT-SPI bus and registry, and pyatspi; locales, the
+# definitions of the Czech locale their case in Czech makes for itself.
 PACKAGES_GUI="xvfb xdotool x11-utils imagemagick libx11-dev openbox sway wtype grim gdb"
-PACKAGES_GUI="$PACKAGES_GUI dbus-daemon at-spi2-core python3-pyatspi"
+PACKAGES_GUI="$PACKAGES_GUI dbus-daemon at-spi2-core python3-pyatspi locales"
 # The record conversion for arm64: Debian's cross compiler, and qemu-user to run its tests (the
 # arm64 preset names qemu-aarch64 itself, so binfmt_misc is not needed). GoogleTest is built from
 # its sources with the cross compiler.

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """End-to-end cases of the Linux program as a screen reader sees and drives it, over AT-SPI.
 
-    atspi_test.py <program> <work folder> <xwaitmap> <screenshots folder>
+    atspi_test.py <program> <work folder> <xwaitmap> <screenshots folder> [<locales folder>]
 
 Runs inside a D-Bus session on an X display (atspi_test.sh provides both), with the
 accessibility bus and an event listener registered, as a screen reader has them. Each case
@@ -14,8 +14,11 @@ does any other error in a case, its setting up included, and the next case runs 
 
 The last cases look at the window and the error box on scaled displays (GDK_SCALE=2, and text
 at Xft.dpi 144): screenshots linux-window-*.png and linux-error-box-*.png, the window's size
-and place, and the button's text clear of the button's border.
+and place, and the button's text clear of the button's border; and at the task in a Czech
+locale (given by its folder, made for the test): GTK's Czech words on the buttons of the
+dialog and the box, the program's own texts in English, screenshots linux-*-cs.png.
 """
+import gettext
 import os
 import shutil
 import subprocess
@@ -358,6 +361,45 @@ def check_scaled(case, scale, shots, suffix):
                      f" {width} x {height}")
 
 
+# --- In the user's language -------------------------------------------------------------------
+
+def push_buttons(top_level):
+    return [a.name for a in descendants(top_level)
+            if a.getRole() == pyatspi.ROLE_PUSH_BUTTON and has_state(a, pyatspi.STATE_SHOWING)]
+
+
+def check_czech(case, shots):
+    """The whole task in a Czech locale: the dialog's and the box's buttons read as GTK's Czech
+    names them, and a screen reader finds each by that name; the titles, the box's text and
+    the window stay the program's own, in English."""
+    gtk = gettext.translation("gtk30", languages=["cs"])
+    czech = {label: gtk.gettext(label).replace("_", "") for label in ("_Open", "_Cancel", "_OK")}
+    if any(word == label.strip("_") for label, word in czech.items()):
+        raise Failed(f"GTK has no Czech word for each button: {czech}")
+    case.file_dialog(first=True)
+    buttons = push_buttons(case.run.top_levels(DIALOG)[0])
+    if czech["_Open"] not in buttons or czech["_Cancel"] not in buttons or "Open" in buttons:
+        raise Failed(f"the dialog's buttons are {buttons}, expected {czech['_Open']} and "
+                     f"{czech['_Cancel']}")
+    screenshot(case.x_window, os.path.join(shots, "linux-dialog-cs.png"))
+    xdotool("key", "Escape")
+    case.error_box()
+    buttons = push_buttons(case.run.top_levels("project1", pyatspi.ROLE_ALERT)[0])
+    if buttons != [czech["_OK"], czech["_Cancel"]]:
+        raise Failed(f"the box's buttons are {buttons}, expected {czech['_OK']} and "
+                     f"{czech['_Cancel']}")
+    screenshot(case.x_window, os.path.join(shots, "linux-error-box-cs.png"))
+    xdotool("key", "Return")
+    button = case.window()
+    os.mkdir(case.run.transfer_folder)
+    press_by_action(case, button)
+    case.file_dialog(first=False)
+    case.type_name("novak.txt")
+    case.expect_end()
+    print(f"    the dialog's buttons {czech['_Open']} and {czech['_Cancel']}, the box's "
+          f"{czech['_OK']} and {czech['_Cancel']}")
+
+
 def check_press(case, press):
     """The whole task with the transfer folder missing at first, Setup pressed by `press`."""
     case.file_dialog(first=True)
@@ -378,6 +420,7 @@ def check_press(case, press):
 
 def main():
     program, work, xwaitmap, shots = sys.argv[1:5]
+    locales = sys.argv[5] if len(sys.argv) > 5 else None
     os.makedirs(shots, exist_ok=True)
     # Calls to a program that does not answer give up soon, so that a freeze fails its case.
     pyatspi.setTimeout(3000, 3000)
@@ -393,6 +436,10 @@ def main():
     for name, environment, resources, scale, suffix in SCALES:
         run(name, lambda case, scale=scale, suffix=suffix: check_scaled(case, scale, shots, suffix),
             environment, resources)
+    if locales:
+        run("the task in Czech, with GTK's Czech words on the buttons",
+            lambda case: check_czech(case, shots),
+            {"LOCPATH": locales, "LC_ALL": "cs_CZ.UTF-8", "LANG": "cs_CZ.UTF-8", "LANGUAGE": ""})
     print(f"{results.count(True)} passed, {results.count(False)} failed")
     return 0 if all(results) else 1
 

@@ -30,10 +30,18 @@ source "$here/common.sh"
 start_xvfb "$work/display"
 trap 'kill "$xvfb" 2>/dev/null' EXIT
 build_xwaitmap "$build/xwaitmap" || exit 1
+# A Czech locale of the test's own (LOCPATH), from the definitions of Debian's package locales:
+# the machine need have none generated.
+locales="$work/locales"
+mkdir -p "$locales"
+[ -f "$locales/cs_CZ.UTF-8/LC_CTYPE" ] ||
+    localedef -i cs_CZ -f UTF-8 "$locales/cs_CZ.UTF-8" >/dev/null 2>&1 ||
+    [ -f "$locales/cs_CZ.UTF-8/LC_CTYPE" ] ||
+    { echo "not ok - no Czech locale (localedef -i cs_CZ; apt-get install locales)"; exit 1; }
 
 # The session's bus starts the accessibility bus (at-spi-bus-launcher) when it is first asked
 # for it, and takes it down when the session ends.
 dbus-run-session -- /usr/bin/python3 "$here/atspi_test.py" "$program_file" "$work" \
-    "$build/xwaitmap" "$build/screenshots" 2>&1 |
+    "$build/xwaitmap" "$build/screenshots" "$locales" 2>&1 |
     grep -v -e '^dbus-daemon\[' -e '^SpiRegistry daemon is running'
 exit "${PIPESTATUS[0]}"

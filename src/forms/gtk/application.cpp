@@ -89,8 +89,8 @@ bool showErrorBox(const std::string& caption, const std::string& text,
     GtkWindow* parent = owner ? gtk::nativeWindow(*owner) : nullptr;
     GtkWidget* box = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
                                             GTK_BUTTONS_NONE, "%s", convertLineEnds(text).c_str());
-    gtk_dialog_add_buttons(GTK_DIALOG(box), "_OK", GTK_RESPONSE_OK, "_Cancel", GTK_RESPONSE_CANCEL,
-                           nullptr);
+    gtk_dialog_add_buttons(GTK_DIALOG(box), gtk::systemLabel("_OK"), GTK_RESPONSE_OK,
+                           gtk::systemLabel("_Cancel"), GTK_RESPONSE_CANCEL, nullptr);
     gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
     gtk_window_set_title(GTK_WINDOW(box), caption.c_str());
     // GTK names a message dialog after its type ("Error"), and a screen reader announces the

@@ -17,8 +17,8 @@ constexpr int kResponseOpen = 1;
 std::optional<std::string> showOpenDialog(const OpenDialogRequest& request) {
     GtkWidget* dialog = gtk_file_chooser_dialog_new(
         request.title.c_str(), request.owner ? gtk::nativeWindow(*request.owner) : nullptr,
-        GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel", GTK_RESPONSE_CANCEL, "_Open", kResponseOpen,
-        nullptr);
+        GTK_FILE_CHOOSER_ACTION_OPEN, gtk::systemLabel("_Cancel"), GTK_RESPONSE_CANCEL,
+        gtk::systemLabel("_Open"), kResponseOpen, nullptr);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), kResponseOpen);
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);

@@ -117,6 +117,10 @@ void bringToFront(GtkWindow* window) {
 #endif
 }
 
+// From GTK 3's own translations (its gettext domain, which gtk_init binds), as GTK's own
+// dialogs label these buttons.
+const char* systemLabel(const char* label) { return g_dgettext("gtk30", label); }
+
 }  // namespace gtk
 
 using namespace gtk;
