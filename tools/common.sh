@@ -168,6 +168,18 @@ man_finds_page_in() {
     found=$(LANGUAGE=$2 LC_ALL=C.UTF-8 MANPATH="$1/usr/share/man" man -w project1 2>&1)
     [ "$found" = "$1/usr/share/man/$2/man1/project1.1.gz" ] || { echo "    man found: $found"; return 1; }
 }
+# A guide's headings: each line of = or - signs as long as the line above it, in characters.
+headings_underlined() {  # zip, file in it
+    in_zip "$@" || return 1
+    unzip -p "$1" "$2" | /usr/bin/python3 -c '
+import re, sys
+lines = sys.stdin.buffer.read().decode("utf-8-sig").splitlines()
+wrong = [f"    line {n + 1}: {len(line)} signs under \"{lines[n - 1]}\""
+         for n, line in enumerate(lines)
+         if re.fullmatch(r"={3,}|-{3,}", line) and len(line) != len(lines[n - 1] if n else "")]
+print("\n".join(wrong), end="\n" if wrong else "")
+sys.exit(bool(wrong))'
+}
 no_placeholders_left() {  # zip, file in it: every @NAME@ of its template filled in
     in_zip "$@" && ! unzip -p "$1" "$2" | grep -o '@[A-Z0-9_]*@'
 }
@@ -218,6 +230,8 @@ check_zip() {
     done
     for text in README.txt $guides; do
         check "zip: $text has every placeholder filled in" no_placeholders_left "$zip" "$text"
+        check "zip: $text underlines each heading by its length" \
+            headings_underlined "$zip" "$text"
     done
     check "zip: THIRD-PARTY-NOTICES.txt has a part with the licence of each library linked" \
         names_libraries "$zip" THIRD-PARTY-NOTICES.txt

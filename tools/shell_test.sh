@@ -51,7 +51,13 @@ printf 'a\nb\r\n' >"$work/lf.txt"
 # Longer than a pipe holds, its fault in front: a check must read it to the end.
 { printf 'a\n' && seq -f '%g\r' 20000; } >"$work/lf-long.txt"
 printf 'project1 @PROJECT_VERSION@\r\n' >"$work/placeholder.txt"
-(cd "$work" && zip -q texts.zip crlf.txt lf.txt lf-long.txt placeholder.txt)
+# Headings: the title and a heading in Czech (its letters count once each, not by their bytes).
+printf '\xef\xbb\xbfproject1 1.2.1\r\n==============\r\n\r\nCo je nov\xc3\xa9ho\r\n------------\r\n' \
+    >"$work/headings.txt"
+printf 'project1 1.2.10\r\n==============\r\n' >"$work/short.txt"
+printf 'Text\r\n\r\n-----\r\n' >"$work/alone.txt"
+(cd "$work" && zip -q texts.zip crlf.txt lf.txt lf-long.txt placeholder.txt headings.txt \
+    short.txt alone.txt)
 while read -r expect test file; do
     case_ "zip: $test $expect for $file" "$expect" "$test" "$work/texts.zip" "$file"
 done <<'CASES'
@@ -62,6 +68,10 @@ fails has_crlf_lines missing.txt
 holds no_placeholders_left crlf.txt
 fails no_placeholders_left placeholder.txt
 fails no_placeholders_left missing.txt
+holds headings_underlined headings.txt
+fails headings_underlined short.txt
+fails headings_underlined alone.txt
+fails headings_underlined missing.txt
 CASES
 
 # A run of tools/package that fails (in a tree of the tools alone, which cannot configure)
