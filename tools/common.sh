@@ -76,6 +76,9 @@ check_format() {
 # (python3-gi), which reads the desktop entry, and hunspell with its Czech dictionary.
 PACKAGES_RELEASE="git zip unzip dpkg-dev lintian desktop-file-utils man-db osslsigncode openssl"
 PACKAGES_RELEASE="$PACKAGES_RELEASE python3-debian groff-base python3-gi hunspell hunspell-cs"
+# The package on the current Debian release: a minimal root made by debootstrap, checked against
+# the keys of the archive keyring (which holds the keys of the release after the machine's).
+PACKAGES_DEBIAN13="debootstrap debian-archive-keyring"
 
 in_git_checkout() { git -C "$ROOT" rev-parse --is-inside-work-tree >/dev/null 2>&1; }
 

@@ -6,6 +6,10 @@
 #   gui_test.sh gtk <linux build dir> [--wm]  the Linux program, bare or under openbox
 #   … --program <file>                        another program file than the build dir's
 #                                             (the one unpacked from the package, say)
+#   gui_test.sh gtk … --root <dir> --program <file>
+#                                             the program <file> installed in another root,
+#                                             run there with chroot; the root must show this
+#                                             display's socket and <build dir> at their paths
 #
 # Each case starts the program on a fresh demo C: drive holding the sample records, acts in
 # its file dialog, error box and window, and checks the transfer file and the exit code. Under
@@ -18,20 +22,31 @@
 # shellcheck source-path=SCRIPTDIR
 set -uo pipefail
 
-usage="usage: gui_test.sh wine|gtk <build dir> [--wm] [--program <file>]"
+usage="usage: gui_test.sh wine|gtk <build dir> [--wm] [--root <dir>] [--program <file>]"
 mode=${1:?$usage}
 build=$(cd "${2:?$usage}" && pwd)
 shift 2
 wm=""
 program_file=""
+program_root=""
 while [ $# -gt 0 ]; do
     case "$1" in
         --wm) wm=--wm ;;
-        --program) program_file=$(realpath "${2:?$usage}") && shift ;;
+        --program) program_file=${2:?$usage} && shift ;;
+        --root) program_root=$(realpath "${2:?$usage}") && shift ;;
         *) echo "$usage" >&2; exit 2 ;;
     esac
     shift
 done
+# A program in another root is named by its path there, which means nothing here.
+if [ -z "$program_root" ]; then
+    [ -z "$program_file" ] || program_file=$(realpath "$program_file")
+elif [ "$mode" != gtk ] || [ "${program_file:0:1}" != / ]; then
+    echo "gui_test.sh: --root takes gtk and the program's absolute path in that root" >&2
+    exit 2
+fi
+in_root=()
+[ -z "$program_root" ] || in_root=(chroot "$program_root")
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 samples="$here/../../samples/ZDatabase"
 expected="$here/expected"
@@ -122,7 +137,7 @@ gtk)
     # C: is the demo home's default Wine prefix, unless a case names another in wineprefix.
     start() {
         HOME="$home" WINEPREFIX="${wineprefix:-}" GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 \
-            ASAN_OPTIONS=detect_leaks=0 "$program_file" >"$output" 2>&1 &
+            ASAN_OPTIONS=detect_leaks=0 "${in_root[@]}" "$program_file" >"$output" 2>&1 &
         program=$!
     }
     type_name() {  # into the location box
@@ -418,4 +433,4 @@ if [ "$mode" = gtk ]; then
 fi
 
 finish || exit 1
-sha256sum <"$program_file" | cut -d' ' -f1 >"$build/e2e-passed.sha256"
+sha256sum <"$program_root$program_file" | cut -d' ' -f1 >"$build/e2e-passed.sha256"
