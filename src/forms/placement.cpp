@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 
 namespace forms {
 namespace {
@@ -114,21 +113,26 @@ Placement placeWindow(const std::vector<Monitor>& monitors, platform::Size desig
     // other scale. At a scale the window is larger or smaller, so it can land on another
     // monitor than the one that gave the scale.
     std::vector<unsigned> tried;
-    const auto consistent = [&](unsigned dpi, unsigned& landsOn) {
-        tried.push_back(dpi);
-        landsOn = monitorOf(monitors, at(dpi, monitors, design, topLeft).frame)->dpi;
-        return landsOn == dpi;
-    };
     const auto triedAlready = [&](unsigned dpi) {
         return std::find(tried.begin(), tried.end(), dpi) != tried.end();
     };
-    for (unsigned dpi = first, next = 0; !triedAlready(dpi); dpi = next) {
-        if (consistent(dpi, next)) return at(dpi, monitors, design, topLeft);
+    // The window at this scale, and the scale of the monitor it then stands on.
+    const auto attempt = [&](unsigned dpi, unsigned& landsOn) {
+        tried.push_back(dpi);
+        Placement placement = at(dpi, monitors, design, topLeft);
+        landsOn = monitorOf(monitors, placement.frame)->dpi;
+        return placement;
+    };
+    unsigned landsOn = first;
+    while (!triedAlready(landsOn)) {
+        const unsigned dpi = landsOn;
+        Placement placement = attempt(dpi, landsOn);
+        if (landsOn == dpi) return placement;
     }
     for (const Monitor& m : monitors) {
-        unsigned landsOn = 0;
-        if (!triedAlready(m.dpi) && consistent(m.dpi, landsOn))
-            return at(m.dpi, monitors, design, topLeft);
+        if (triedAlready(m.dpi)) continue;
+        Placement placement = attempt(m.dpi, landsOn);
+        if (landsOn == m.dpi) return placement;
     }
     // No scale at which the window stands on a monitor of that scale (contrived arrangements
     // only): the first; the backend then takes the scale the system gives it.

@@ -1,7 +1,6 @@
 // The scripted backend: answers from queues, calls into a log.
 #include "scripted_platform.h"
 
-#include <algorithm>
 #include <deque>
 #include <map>
 #include <stdexcept>
