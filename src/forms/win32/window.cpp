@@ -253,13 +253,15 @@ void showWindow(WindowId window, const Placement& placement) {
     found->placing = true;
     ::SetWindowPos(found->hwnd, nullptr, frame.left, frame.top, frame.width, frame.height,
                    SWP_NOZORDER | SWP_NOACTIVATE);
-    found->placing = false;
     // Should Windows count it as on a monitor of another scale after all (its rounding, or a
-    // monitor changed meanwhile), it takes that scale, in place, as when moved there.
+    // monitor changed meanwhile), it takes that scale, in place, as when moved there: once,
+    // still placing, so that a window resized onto the other monitor again is not scaled back
+    // and forth.
     if (const UINT actual = windowDpi(found->hwnd); actual != found->dpi) {
         const SIZE size = windowSize(*found, actual);
         takeDpi(*found, actual, {frame.left, frame.top, frame.left + size.cx, frame.top + size.cy});
     }
+    found->placing = false;
     ::ShowWindow(found->hwnd, SW_SHOWNORMAL);
     ::SetForegroundWindow(found->hwnd);
     restoreFocus(*found);
