@@ -90,10 +90,11 @@ TEST_F(LifecycleTest, WindowIsCentredOnTheWholeDesktop) {
     EXPECT_EQ(scripted::log()[4], "show window at 120,341 (client 400x197, 96 dpi)");
 
     SetUp();
-    scripted::setDesktop({0, 0, 301, 100});  // smaller than the window: halves truncate toward 0
+    // A monitor smaller than the window: its title bar on it, from the monitor's corner.
+    scripted::setDesktop({0, 0, 301, 100});
     scripted::answerDialog(std::nullopt);
     runProgram();
-    EXPECT_EQ(scripted::log()[4], "show window at -49,-48 (client 400x197, 96 dpi)");
+    EXPECT_EQ(scripted::log()[4], "show window at 0,0 (client 400x197, 96 dpi)");
 }
 
 TEST_F(LifecycleTest, WindowComesUpAtTheScaleOfTheMonitorItStandsOn) {
@@ -115,6 +116,9 @@ TEST_F(LifecycleTest, WindowComesUpAtTheScaleOfTheMonitorItStandsOn) {
         {"on a larger monitor above, at 200 %",
          {{{0, 0, 1920, 1080}, 96}, {{0, -1440, 2560, 1440}, 192}},
          "show window at 880,-377 (client 800x394, 192 dpi)"},
+        {"the desktop's centre on no monitor: on the laptop, where the centre is",
+         {{{0, 0, 1920, 1080}, 144}, {{320, 1080, 1280, 1024}, 96}},
+         "show window at 648,362 (client 600x296, 144 dpi)"},
     };
     for (const Case& c : cases) {
         SetUp();

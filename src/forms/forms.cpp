@@ -77,7 +77,8 @@ void TForm::CreateHandle() {
 void TForm::Show() {
     CreateHandle();
     // At the scale of the monitor it comes up on; centred on the rectangle that spans all
-    // monitors by the client size it has there.
+    // monitors by the client size it has there, or on one monitor where that would leave a
+    // part of it on none.
     std::optional<platform::Point> topLeft;
     if (Position != TPosition::poDesktopCenter) topLeft = platform::Point{Left, Top};
     platform::showWindow(

@@ -9,6 +9,7 @@ namespace {
 
 using platform::Monitor;
 using platform::Placement;
+using platform::Point;
 using platform::Rect;
 
 std::int64_t overlap(const Rect& a, const Rect& b) {
@@ -26,9 +27,32 @@ std::int64_t gap(const Rect& a, const Rect& b) {
     return dx * dx + dy * dy;
 }
 
-// The window at a DPI: its client size there, centred by it or with the frame at topLeft.
-Placement at(unsigned dpi, const std::vector<Monitor>& monitors, platform::Size design,
-             const std::optional<platform::Point>& topLeft) {
+bool contains(const Rect& r, int x, int y) {
+    return x >= r.left && x < r.left + r.width && y >= r.top && y < r.top + r.height;
+}
+
+// The window at a DPI, with its frame's top-left corner where `cornerFor` puts a frame of its
+// size and client offset.
+template <class CornerFor>
+Placement sized(unsigned dpi, const platform::Insets& frame, platform::Size design,
+                CornerFor cornerFor) {
+    const int width = scaledLength(design.width, dpi);
+    const int height = scaledLength(design.height, dpi);
+    Placement placement;
+    placement.dpi = dpi;
+    placement.frame.width = width + frame.left + frame.right;
+    placement.frame.height = height + frame.top + frame.bottom;
+    const Point corner = cornerFor(placement.frame, width, height);
+    placement.frame.left = corner.x;
+    placement.frame.top = corner.y;
+    placement.client = {corner.x + frame.left, corner.y + frame.top, width, height};
+    return placement;
+}
+
+// The window at a DPI: centred on the desktop by its client size there, or with the frame at
+// topLeft.
+Placement onDesktop(unsigned dpi, const std::vector<Monitor>& monitors, platform::Size design,
+                    const std::optional<Point>& topLeft) {
     platform::Insets frame;
     for (const Monitor& m : monitors) {
         if (m.dpi == dpi) {
@@ -36,23 +60,38 @@ Placement at(unsigned dpi, const std::vector<Monitor>& monitors, platform::Size 
             break;
         }
     }
-    const int width = scaledLength(design.width, dpi);
-    const int height = scaledLength(design.height, dpi);
-    platform::Point corner;
-    if (topLeft) {
-        corner = *topLeft;
-    } else {
+    return sized(dpi, frame, design, [&](const Rect&, int width, int height) {
+        if (topLeft) return *topLeft;
         // By the client size alone, each half truncated toward zero.
         const Rect desktop = desktopOf(monitors);
-        corner = {desktop.left + (desktop.width - width) / 2,
-                  desktop.top + (desktop.height - height) / 2};
+        return Point{desktop.left + (desktop.width - width) / 2,
+                     desktop.top + (desktop.height - height) / 2};
+    });
+}
+
+// The window centred on one monitor, frame and all, at its DPI. A window larger than the
+// monitor starts at its edge, so that the title bar is on it.
+Placement onMonitor(const Monitor& monitor, platform::Size design) {
+    return sized(monitor.dpi, monitor.frame, design, [&](const Rect& frame, int, int) {
+        const Rect& area = monitor.area;
+        return Point{area.left + std::max(0, area.width - frame.width) / 2,
+                     area.top + std::max(0, area.height - frame.height) / 2};
+    });
+}
+
+// True when Windows counts a window with this frame as on a monitor of this DPI: the monitors
+// that hold its largest part are all of it, or the main display is among them and is of it.
+bool standsAt(const std::vector<Monitor>& monitors, const Rect& frame, unsigned dpi) {
+    std::int64_t largest = 0;
+    for (const Monitor& m : monitors) largest = std::max(largest, overlap(m.area, frame));
+    if (largest == 0) return monitorOf(monitors, frame)->dpi == dpi;
+    bool all = true;
+    for (const Monitor& m : monitors) {
+        if (overlap(m.area, frame) != largest) continue;
+        if (m.main) return m.dpi == dpi;
+        all = all && m.dpi == dpi;
     }
-    Placement placement;
-    placement.dpi = dpi;
-    placement.frame = {corner.x, corner.y, width + frame.left + frame.right,
-                       height + frame.top + frame.bottom};
-    placement.client = {corner.x + frame.left, corner.y + frame.top, width, height};
-    return placement;
+    return all;
 }
 
 }  // namespace
@@ -96,9 +135,37 @@ const Monitor* monitorOf(const std::vector<Monitor>& monitors, const Rect& frame
     return best;
 }
 
+bool whollyOnMonitors(const std::vector<Monitor>& monitors, const Rect& frame) {
+    if (frame.width <= 0 || frame.height <= 0) return true;
+    // The monitors' edges cut the rectangle into cells, each of them wholly on a monitor or
+    // wholly off every one: one corner of each tells which.
+    std::vector<int> xs{frame.left, frame.left + frame.width};
+    std::vector<int> ys{frame.top, frame.top + frame.height};
+    for (const Monitor& m : monitors) {
+        for (const int x : {m.area.left, m.area.left + m.area.width}) {
+            if (x > xs[0] && x < xs[1]) xs.push_back(x);
+        }
+        for (const int y : {m.area.top, m.area.top + m.area.height}) {
+            if (y > ys[0] && y < ys[1]) ys.push_back(y);
+        }
+    }
+    std::sort(xs.begin(), xs.end());
+    std::sort(ys.begin(), ys.end());
+    for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
+        for (std::size_t j = 0; j + 1 < ys.size(); ++j) {
+            if (xs[i] == xs[i + 1] || ys[j] == ys[j + 1]) continue;
+            const bool covered =
+                std::any_of(monitors.begin(), monitors.end(),
+                            [&](const Monitor& m) { return contains(m.area, xs[i], ys[j]); });
+            if (!covered) return false;
+        }
+    }
+    return true;
+}
+
 Placement placeWindow(const std::vector<Monitor>& monitors, platform::Size design,
-                      std::optional<platform::Point> topLeft) {
-    if (monitors.empty()) return at(96, monitors, design, topLeft);
+                      std::optional<Point> topLeft) {
+    if (monitors.empty()) return onDesktop(96, monitors, design, topLeft);
     // Where the window is meant to be: the desktop's centre, or its corner.
     Rect point;
     if (topLeft) {
@@ -107,7 +174,7 @@ Placement placeWindow(const std::vector<Monitor>& monitors, platform::Size desig
         const Rect desktop = desktopOf(monitors);
         point = {desktop.left + desktop.width / 2, desktop.top + desktop.height / 2, 1, 1};
     }
-    const unsigned first = monitorOf(monitors, point)->dpi;
+    const Monitor& there = *monitorOf(monitors, point);
 
     // The monitor there, then the one the window lands on at that scale, and so on; then every
     // other scale. At a scale the window is larger or smaller, so it can land on another
@@ -116,27 +183,27 @@ Placement placeWindow(const std::vector<Monitor>& monitors, platform::Size desig
     const auto triedAlready = [&](unsigned dpi) {
         return std::find(tried.begin(), tried.end(), dpi) != tried.end();
     };
-    // The window at this scale, and the scale of the monitor it then stands on.
-    const auto attempt = [&](unsigned dpi, unsigned& landsOn) {
+    unsigned landsOn = there.dpi;
+    // The window at this scale, when it stands where it should; the scale it lands at is kept.
+    const auto attempt = [&](unsigned dpi) -> std::optional<Placement> {
         tried.push_back(dpi);
-        Placement placement = at(dpi, monitors, design, topLeft);
+        Placement placement = onDesktop(dpi, monitors, design, topLeft);
         landsOn = monitorOf(monitors, placement.frame)->dpi;
+        if (!standsAt(monitors, placement.frame, dpi)) return std::nullopt;
+        if (!topLeft && !whollyOnMonitors(monitors, placement.frame)) return std::nullopt;
         return placement;
     };
-    unsigned landsOn = first;
     while (!triedAlready(landsOn)) {
-        const unsigned dpi = landsOn;
-        Placement placement = attempt(dpi, landsOn);
-        if (landsOn == dpi) return placement;
+        if (auto placement = attempt(landsOn)) return *placement;
     }
     for (const Monitor& m : monitors) {
         if (triedAlready(m.dpi)) continue;
-        Placement placement = attempt(m.dpi, landsOn);
-        if (landsOn == m.dpi) return placement;
+        if (auto placement = attempt(m.dpi)) return *placement;
     }
-    // No scale at which the window stands on a monitor of that scale (contrived arrangements
-    // only): the first; the backend then takes the scale the system gives it.
-    return at(first, monitors, design, topLeft);
+    // A corner asked for stays, at the scale of the monitor there; the backend takes the scale
+    // the system gives it, should it differ.
+    if (topLeft) return onDesktop(there.dpi, monitors, design, topLeft);
+    return onMonitor(there, design);
 }
 
 }  // namespace forms

@@ -22,12 +22,22 @@ platform::Rect desktopOf(const std::vector<platform::Monitor>& monitors);
 const platform::Monitor* monitorOf(const std::vector<platform::Monitor>& monitors,
                                    const platform::Rect& frame);
 
-// The window of this design client size, at the DPI of the monitor it then stands on: its
-// frame's top-left corner at `topLeft`, or, without one, centred on the desktop by the client
-// size it has at that DPI. Of the DPIs of the monitors, the first one at which the window
-// stands on a monitor of that very DPI, trying first the monitor at the desktop's centre (or at
-// `topLeft`) and then each monitor the window lands on; so the system has no reason to scale
-// it again once it is shown.
+// True when every pixel of the rectangle is on a monitor.
+bool whollyOnMonitors(const std::vector<platform::Monitor>& monitors, const platform::Rect& frame);
+
+// The window of this design client size, at the DPI of the monitor it then stands on, so that
+// the system has no reason to scale it again once it is shown.
+//
+// Centred on the desktop (without `topLeft`): by the client size it has at a DPI, whenever at
+// that DPI it stands wholly on monitors and on one of that very DPI. The DPIs are tried in
+// turn: the monitor's at the desktop's centre, then that of each monitor the window lands on,
+// then every other. A desktop of monitors of different sizes, or not lined up, has corners
+// where no monitor is, and its centre may be one: when no DPI gives such a window, it is
+// centred on the monitor at the desktop's centre (else the nearest, of equal ones the main
+// display), wholly inside it, at its DPI.
+//
+// With `topLeft`, the frame's top-left corner stays there, at the first DPI tried in the same
+// order at which it stands on a monitor of that DPI (else that of the monitor at the corner).
 platform::Placement placeWindow(const std::vector<platform::Monitor>& monitors,
                                 platform::Size design,
                                 std::optional<platform::Point> topLeft = std::nullopt);
