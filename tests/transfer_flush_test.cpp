@@ -32,13 +32,15 @@ struct Flush {
 
 std::vector<Flush> flushes;
 
-// The next `times` flushes of that kind fail with `error` instead of reaching the system.
+// After `skip` flushes of that kind, the next `times` fail with `error` instead of reaching the
+// system.
 struct Injection {
     FlushKind kind = FlushKind::file;
     int error = 0;
     int times = 0;
+    int skip = 0;
 };
-Injection injection;
+std::vector<Injection> injections;
 
 int watched(FlushKind kind, int fd, const char* name) {
     struct stat st {};
@@ -46,7 +48,12 @@ int watched(FlushKind kind, int fd, const char* name) {
         if (kind != FlushKind::fileSystem && S_ISDIR(st.st_mode)) kind = FlushKind::folder;
         flushes.push_back({kind, st.st_dev, st.st_ino});
     }
-    if (injection.times > 0 && injection.kind == kind) {
+    for (Injection& injection : injections) {
+        if (injection.kind != kind || injection.times == 0) continue;
+        if (injection.skip > 0) {
+            --injection.skip;
+            continue;
+        }
         --injection.times;
         errno = injection.error;
         return -1;
@@ -90,7 +97,7 @@ class Scene {
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
     ~Scene() {
-        injection = {};
+        injections.clear();
         setTransferFilePath("");
         for (const std::string& folder : layout_.unlisted) {
             std::error_code ignored;
@@ -279,7 +286,7 @@ TEST(TransferFlush, NewEntryIsFlushedInTheFolderThatHoldsIt) {
     }
 }
 
-TEST(TransferFlush, FailedFlushOfTheNewEntryIsDiskFullAndTheNextRunWorks) {
+TEST(TransferFlush, FailedFlushOfTheNewEntryIsDiskFullWhenItIsOursAndTheNextRunWorks) {
     const Layout plain{
         "a plain folder", {"WooFqDaz9"}, {}, "WooFqDaz9/DatZData.txt", "WooFqDaz9/DatZData.txt"};
     Layout unlisted = plain;
@@ -288,7 +295,7 @@ TEST(TransferFlush, FailedFlushOfTheNewEntryIsDiskFullAndTheNextRunWorks) {
     struct Case {
         const char* what;
         const Layout& layout;
-        Injection injection;
+        std::vector<Injection> injections;
         std::string message;  // the error box, or none
         std::string bytes;    // the transfer file afterwards
         Flushed flushed;
@@ -297,25 +304,39 @@ TEST(TransferFlush, FailedFlushOfTheNewEntryIsDiskFullAndTheNextRunWorks) {
     const Case cases[] = {
         {"EIO from the folder's flush",
          plain,
-         {FlushKind::folder, EIO, 1},
+         {{FlushKind::folder, EIO, 1}},
          "101 Disk Full",
          "",
          {file, "folder WooFqDaz9"}},
-        {"ENOSPC from the file system's flush",
+        // The file system's flush reports the write-back errors of every file on it; once it
+        // has failed, the file's own flush tells whether the failure is ours.
+        {"EIO from the file system's flush, and from the file's own flush after it",
          unlisted,
-         {FlushKind::fileSystem, ENOSPC, 1},
+         {{FlushKind::fileSystem, EIO, 1}, {FlushKind::file, EIO, 1, 1}},
          "101 Disk Full",
          "",
-         {file, "file system of WooFqDaz9/DatZData.txt"}},
+         {file, "file system of WooFqDaz9/DatZData.txt", file}},
+        {"ENOSPC from the file system's flush, and from the file's own flush after it",
+         unlisted,
+         {{FlushKind::fileSystem, ENOSPC, 1}, {FlushKind::file, ENOSPC, 1, 1}},
+         "101 Disk Full",
+         "",
+         {file, "file system of WooFqDaz9/DatZData.txt", file}},
+        {"EIO from the file system's flush alone: another file's write-back error",
+         unlisted,
+         {{FlushKind::fileSystem, EIO, 1}},
+         "",
+         kBlank,
+         {file, "file system of WooFqDaz9/DatZData.txt", file}},
         {"EINTR from the folder's flush, then done",
          plain,
-         {FlushKind::folder, EINTR, 1},
+         {{FlushKind::folder, EINTR, 1}},
          "",
          kBlank,
          {file, "folder WooFqDaz9", "folder WooFqDaz9"}},
         {"EINVAL: a file system that keeps no folder to flush",
          plain,
-         {FlushKind::folder, EINVAL, 1},
+         {{FlushKind::folder, EINVAL, 1}},
          "",
          kBlank,
          {file, "folder WooFqDaz9"}},
@@ -325,7 +346,7 @@ TEST(TransferFlush, FailedFlushOfTheNewEntryIsDiskFullAndTheNextRunWorks) {
         Scene scene(c.layout);
         scene.build();
         if (HasFatalFailure()) return;
-        injection = c.injection;
+        injections = c.injections;
         EXPECT_EQ(Scene::outcome(WriteBlankTransferFile), c.message);
         EXPECT_EQ(scene.fileBytes(), c.bytes);
         EXPECT_EQ(scene.flushed(), c.flushed);

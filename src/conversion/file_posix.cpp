@@ -187,8 +187,13 @@ int syncFolder(Handle handle, const std::string& path) {
         // reading, and Linux flushes nothing through a handle that only looks names up. The
         // file is written and flushed already: flush the whole file system it lies on, which
         // takes its folder's new entry with it, rather than call the file lost.
-        if (::syncfs(fdOf(handle)) != 0) return runErrorFromErrno(errno, true);
-        return 0;
+        if (::syncfs(fdOf(handle)) == 0) return 0;
+        // Since Linux 5.8 syncfs also reports a write-back error of any other file on that
+        // file system since ours was opened, which would call our file lost though it is not.
+        // A file system that failed to keep what it was given refuses every flush after it
+        // (ext4 once its journal aborted, XFS once shut down): our own file's flush again
+        // tells whether the failure is ours.
+        return sync(handle);
     }
     while (::fsync(folder) != 0) {
         // A file system that keeps no folder to flush says EINVAL.
