@@ -78,21 +78,25 @@ INDENT = 7
 
 
 def render(path):
-    """The manual page as man shows it, as [(line, fonts)]: fonts has B (bold), I (italic) or R
-    for each character, a space for each space. Without hyphenation, each paragraph on one
-    line; any warning of groff is a problem."""
+    """The manual page as man shows it, as [(line, fonts)]: fonts has B (bold), I (italic),
+    J (bold italic, which is both) or R for each character, a space for each space. Without
+    hyphenation, each paragraph on one line; any warning of groff is a problem."""
     run = subprocess.run(["groff", "-man", "-Tutf8", "-Kutf-8", "-ww", "-rHY=0", "-rLL=4000n",
                           "-P-c", path], capture_output=True, text=True, check=False)
     if run.returncode or run.stderr:
         raise Problem(f"{os.path.basename(path)}: groff: {run.stderr.strip() or run.returncode}")
-    # grotty overstrikes: "X\bX" is a bold X, "_\bX" an italic X.
+    # grotty overstrikes: "X\bX" is a bold X, "_\bX" an italic X, and "_\bX\bX" a bold italic
+    # one, the two in turn, which must be read before either alone reads it as two letters.
+    # (A bold and an italic _ are the same "_\b_", read as bold.)
     lines = [[]]
-    for bold, italic, plain in re.findall(r"(.)\x08\1|_\x08(.)|([^\x08])", run.stdout, re.S):
+    for both, bold, italic, plain in re.findall(r"_\x08(.)\x08\1|(.)\x08\2|_\x08(.)|([^\x08])",
+                                                run.stdout, re.S):
         if plain == "\n":
             lines.append([])
         else:
-            lines[-1].append((bold or italic or plain,
-                              "B" if bold else "I" if italic else " " if plain == " " else "R"))
+            lines[-1].append((both or bold or italic or plain,
+                              "J" if both else "B" if bold else "I" if italic
+                              else " " if plain == " " else "R"))
     return [("".join(c for c, _ in line), "".join(f for _, f in line)) for line in lines]
 
 
@@ -130,7 +134,7 @@ def english_messages(page):
     set in first in the subsection "The error box"."""
     box, stderr, after = [], [], False
     for line, fonts in section(page, "DIAGNOSTICS"):
-        tag = re.match(rf" {{{INDENT}}}B[BI ]*", fonts)
+        tag = re.match(rf" {{{INDENT}}}[BJ][BIJ ]*", fonts)
         if tag:
             (stderr if after else box).append(flat(line[:tag.end()]))
         elif box and indent(line) == INDENT:
@@ -156,7 +160,7 @@ def page_prose(page):
             lines.append(line.lower())
         else:
             lines.append(" ".join(word for word, font in zip(line.split(), fonts.split())
-                                  if "B" not in font))
+                                  if not re.search("[BJ]", font)))
     return "\n".join(lines)
 
 
@@ -179,13 +183,17 @@ def newest_entry(text):
     return match.group(1), points
 
 
-def marks(point):
+def marks(point, translation=False):
     """What a point names that no translation changes: the program's texts in straight double
-    quotes, numbers (and versions), file names, and the platform it starts with ("Linux:")."""
+    quotes, numbers (and versions), file names, and the platform it starts with ("Linux:").
+    In a translation a comma between digits is a decimal comma: Czech "1,5 s" names 1.5, as
+    the English "1.5 s" does. A comma and a space part numbers ("1, 2 a 4"), and so does the
+    space that groups thousands ("1 000", named as the English "1,000" is: 1 and 000)."""
     rest = re.sub(r'"[^"]*"', " ", point)
     platform = re.match(r"\w+:", point)
+    number = r"\d+(?:[.,]\d+)*" if translation else r"\d+(?:\.\d+)*"
     return ({flat(text) for text in re.findall(r'"([^"]*)"', point)}
-            | set(re.findall(r"\d+(?:\.\d+)*", rest))
+            | {n.replace(",", ".") for n in re.findall(number, rest)}
             | set(re.findall(r"[A-Za-z][\w-]*\.[A-Za-z]{2,4}\b", rest))
             | ({platform.group()} if platform else set()))
 
@@ -340,9 +348,10 @@ def check_all(root):
                             f"entry has {len(changelog_points)}")
             return problems
         for number, (own, theirs) in enumerate(zip(own_points, changelog_points), start=1):
-            if marks(own) != marks(theirs):
-                problems.append(f"{name}: point {number} names {sorted(marks(own))}, but the "
-                                f"changelog's names {sorted(marks(theirs))}")
+            own_marks, their_marks = marks(own, translation=True), marks(theirs)
+            if own_marks != their_marks:
+                problems.append(f"{name}: point {number} names {sorted(own_marks)}, but the "
+                                f"changelog's names {sorted(their_marks)}")
         return problems
 
     def spelling(language, files):

@@ -178,10 +178,21 @@ class Reading(unittest.TestCase):
                          "       BBBBBBB BBBBBBBB BBBBB B III")
         self.assertEqual(fonts["       wine(1)"], "       BBBBRRR")
 
+    def test_render_bold_italic(self):
+        # grotty sets a bold italic letter as "_\bX\bX", the italic and the bold overstrike
+        # in turn: one letter, of both fonts (J), a letter of two bytes in UTF-8 too. An _
+        # in bold italic is "_\b_\b_", and in bold or italic "_\b_" (read as bold).
+        page = rendered(".TH X 1\n.SH A\n"
+                        r"\f(BIboth\fR \fBbold\fR \fIital\fR \f(BIčř_\fR \fI_\fR" "\n")
+        self.assertEqual(tr.section(page, "A")[0], ("       both bold ital čř_ _",
+                                                    "       JJJJ BBBB IIII JJJ B"))
+
     def test_page_prose(self):
         cases = [
             # (a line of a page, its words that the spelling check reads)
             (r"Stiskněte \fBOK\fP, chcete-li", "Stiskněte chcete-li"),
+            # Bold italic has bold in it.
+            (r"\f(BIpřenos\fP a \fIkopie\fP", "a kopie"),
             (r".BR Setup ,", ""),
             # Literal text with a placeholder in it, a path or a message: no prose.
             (r'.BI "Unknown Run\-Time error : " NNN', "NNN"),
@@ -211,6 +222,9 @@ class Reading(unittest.TestCase):
                                "Press OK to ignore and risk data corruption.",
                                "Press Cancel to kill the program."])
         self.assertEqual(stderr, ["project1: cannot open the display (is DISPLAY set?)"])
+        # A message in bold italic is a tag as one in bold is.
+        self.assertEqual(tr.english_messages(rendered(
+            ENGLISH_PAGE.replace(".B Halt", r"\f(BIHalt\fP"))), (box, stderr))
 
     def test_english_messages_without_their_sections(self):
         for page in (ENGLISH_PAGE.replace(".SH DIAGNOSTICS", ".SH ERRORS"),
@@ -241,6 +255,24 @@ class Reading(unittest.TestCase):
         for point, expected in cases:
             with self.subTest(point=point):
                 self.assertEqual(tr.marks(point), expected)
+
+    def test_marks_of_a_translation(self):
+        cases = [
+            # (an English point, a translation of it, what the two name)
+            ("waits 1.5 s", "čeká 1,5 s", {"1.5"}),
+            ("lines 1, 2 and 4", "řádky 1, 2 a 4", {"1", "2", "4"}),
+            ("1,000 lines", "1\u00a0000 řádků", {"1", "000"}),
+            ("1,000 lines", "1 000 řádků", {"1", "000"}),
+            ("13 lines in 1.2.1 at 96 DPI, 150 %", "13 řádků v 1.2.1 při 96 DPI, 150 %",
+             {"13", "1.2.1", "96", "150"}),
+            ("on line 3, NAVOD.txt", "na 3. řádku, NAVOD.txt", {"3", "NAVOD.txt"}),
+        ]
+        for english, translation, expected in cases:
+            with self.subTest(translation=translation):
+                self.assertEqual(tr.marks(translation, translation=True), expected)
+                self.assertEqual(tr.marks(english), expected)
+        # The English comma between digits is no decimal one.
+        self.assertEqual(tr.marks("1,5"), {"1", "5"})
 
     def test_prose_words(self):
         cases = [
@@ -383,6 +415,19 @@ class Checks(unittest.TestCase):
                 found = self.problems()
                 self.assertTrue(any(w == what and p.startswith(problem) for w, p in found),
                                 found)
+
+    def test_a_decimal_comma_names_the_english_number(self):
+        # Czech "1,5 s" is the English "1.5 s"; "1, 2 a 4" are three numbers, as in English.
+        self.edit("changelog.in", "over two lines", "over two lines in 1.5 s, lines 1, 2 and 4")
+        self.edit("whats-new.cs.in", "na druhém řádku",
+                  "na druhém řádku za 1,5 s, řádky 1, 2 a 4")
+        self.assertEqual(self.problems(), [])
+        # Without the space the comma is a decimal one: 1,2 is no list of 1 and 2.
+        self.edit("whats-new.cs.in", "1, 2 a 4", "1,2 a 4")
+        self.assertEqual(self.problems(), [(
+            "cs: \"What's new\" in step with the changelog",
+            "whats-new.cs.in: point 1 names ['1.2', '1.5', '4'], but the changelog's names "
+            "['1', '1.5', '2', '4']")])
 
     def test_what_is_not_prose_passes_unchecked(self):
         # English inside quotes, in bold and in a path, and a word the list allows.
