@@ -8,7 +8,7 @@ set -uo pipefail
 exe=$1
 src=$2
 version=$3
-work=$(mktemp -d)
+work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
 failures=0
 check() {  # check <description> <command…>

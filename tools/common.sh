@@ -219,7 +219,7 @@ names_libraries() {  # zip, file in it
 check_zip() {
     local zip=$1 tested work exe text guides
     tested=$(cat "$2" 2>/dev/null) || tested="(none: the Windows end-to-end tests have not passed)"
-    work=$(mktemp -d)
+    work=$(mktemp -d) || return 1
     guides=$(translated_guides | tr '\n' ' ')
     check "zip: LICENSE.txt, README.txt, $(printf '%s, ' $guides)THIRD-PARTY-NOTICES.txt and project1.exe" \
         test "$(unzip -Z1 "$zip" | tr '\n' ' ')" = \
@@ -257,7 +257,7 @@ check_zip() {
 # in the build folder $2).
 check_deb() {
     local deb=$1 build=$2 work path language
-    work=$(mktemp -d)
+    work=$(mktemp -d) || return 1
     dpkg-deb -x "$deb" "$work"
     for path in usr/bin/project1 usr/share/applications/project1.desktop \
         usr/share/icons/hicolor/{16x16,22x22,24x24,32x32,48x48,64x64,128x128,256x256}/apps/project1.png \

@@ -1,19 +1,35 @@
 #!/usr/bin/env bash
 # Tests of the shell tools on small fixtures: the checks of what the zip holds on a zip that
-# lacks a file, a failed run of tools/package, and start_xvfb (tests/e2e/common.sh) when another
-# server takes the number of its display first.
+# lacks a file, a failed run of tools/package, start_xvfb (tests/e2e/common.sh) when another
+# server takes the number of its display first, the archive the Debian 13 test finds in apt
+# configurations of its own, and the scripts that remove folders they make, given folders they
+# must refuse: run as root in a box of their own, where they could harm nothing else.
 #   tools/shell_test.sh
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+e2e=$here/../tests/e2e
 source "$here/common.sh"
+
+# The inner parts below mount over what they use, and do so only in a mount namespace other
+# than their caller's (named in $1): never over the machine's own folders.
+mount_namespace() { readlink /proc/self/ns/mnt; }
+in_own_namespace() {
+    if [ -z "$1" ] || [ "$(mount_namespace)" = "$1" ]; then
+        echo "    not in a mount namespace of its own: nothing mounted, nothing run" >&2
+        return 1
+    fi
+}
 
 # start_xvfb, in a /tmp of its own (a mount namespace: no other run's display is touched), when
 # another server takes display :10, the first free number, between start_xvfb's look at its
 # lock and the start of its own server, and answers before that one has died on the lock.
 if [ "${1:-}" = --display-taken ]; then
-    source "$here/../tests/e2e/common.sh"
+    in_own_namespace "${2:-}" || exit 1
+    source "$e2e/common.sh"
     mount -t tmpfs tmpfs /tmp || exit 1
+    # shellcheck disable=SC2317  # run by poll, and in place of Xvfb by start_xvfb
     answers() { xdpyinfo -display "$1" >/dev/null 2>&1; }
+    # shellcheck disable=SC2317
     Xvfb() {
         if [ "$1" = :10 ]; then
             command Xvfb :10 -nolisten tcp -nolisten local 2>/dev/null &
@@ -35,7 +51,57 @@ if [ "${1:-}" = --display-taken ]; then
     exit "$status"
 fi
 
-work=$(mktemp -d)
+# A script of tests/e2e run as root in a box: a root of its own, a tmpfs, in which the machine's
+# /usr and /etc are read-only and /dev/null is the one device, in a mount namespace and a network
+# of its own. What a wrong rm -rf /run, or of /, could reach is the box, gone with the namespace.
+# In the box: /run/marker, the victim of such an rm; /file, a file; /ro, a read-only folder;
+# /up, a link to /; /work, a folder; /project1.deb, a file; /e2e, the scripts, read-only; /tmp,
+# read-only when asked.
+#   shell_test.sh --in-box <caller's mount namespace> <box: an empty folder> <log>
+#                 rw|ro <what the script must say> <script> <its arguments…>
+# It holds when the script fails, says it, and has left the box as it was, to the file times.
+if [ "${1:-}" = --in-box ]; then
+    in_own_namespace "$2" || exit 1
+    PATH=$PATH:/usr/sbin:/sbin  # chroot, for a user that is not root
+    box=$3 log=$4 tmp=$5 message=$6
+    shift 6
+    read_only_bind() {  # <folder here> <where in the box>
+        mkdir -p "$box$2" && mount --bind "$1" "$box$2" && mount -o remount,bind,ro "$box$2"
+    }
+    make_box() {
+        local dir
+        mount -t tmpfs -o mode=0755 tmpfs "$box" || return 1
+        # The machine's programs, libraries and settings, as they are laid out here.
+        for dir in usr etc bin sbin lib lib32 lib64 libx32; do
+            if [ -L "/$dir" ]; then
+                cp -P "/$dir" "$box/$dir" || return 1
+            elif [ -d "/$dir" ]; then
+                read_only_bind "/$dir" "/$dir" || return 1
+            fi
+        done
+        read_only_bind "$e2e" /e2e && mkdir -m 0755 "$box/dev" "$box/ro" "$box/run" "$box/work" &&
+            mkdir -m 1777 "$box/tmp" && touch "$box/dev/null" "$box/run/marker" &&
+            mount --bind /dev/null "$box/dev/null" && mount -t tmpfs -o ro tmpfs "$box/ro" &&
+            mount -t tmpfs -o "$tmp,mode=1777" tmpfs "$box/tmp" &&
+            echo file >"$box/file" && ln -s / "$box/up" && : >"$box/project1.deb"
+    }
+    listing() { find "$box" "$box/tmp" -xdev -printf '%P %y %m %s %T@\n' | sort; }
+    make_box || { echo "    no box: nothing run"; exit 1; }
+    before=$(listing)
+    chroot "$box" /usr/bin/timeout 30 /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin \
+        HOME=/ LC_ALL=C.UTF-8 bash "/e2e/$1" "${@:2}" >"$log" 2>&1 </dev/null
+    status=$? held=0
+    if [ "$status" -eq 0 ]; then echo "    it ended with success"; held=1; fi
+    grep -q -F -e "$message" "$log" || { echo "    it did not say: $message"; held=1; }
+    [ -f "$box/run/marker" ] || { echo "    /run/marker is gone"; held=1; }
+    after=$(listing)
+    [ "$after" = "$before" ] ||
+        { echo "    it changed the box:" && diff <(echo "$before") <(echo "$after"); held=1; }
+    [ "$held" -eq 0 ] || tail -n 20 "$log" | sed 's/^/    # /'
+    exit "$held"
+fi
+
+work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
 cases=0
 case_() { cases=$((cases + 1)) && check "$@"; }  # as check, counted
@@ -101,8 +167,129 @@ if [ "$(id -u)" -eq 0 ]; then
 else
     private=(unshare --user --map-root-user --mount --propagation private)
 fi
+namespace=$(mount_namespace)
 case_ "start_xvfb: a display whose lock names another server is passed over" \
-    holds "${private[@]}" bash "$0" --display-taken
+    holds "${private[@]}" bash "$0" --display-taken "$namespace"
+
+# The archive of a release and its security archive, as debian13_test.sh finds them in an apt
+# configuration of its own (APT_CONFIG): its sources in the one-line or the deb822 format, by
+# codename or by suite, and its lists empty (as images leave them) or with the Release files
+# that say which release a suite is.
+apt_fixture() {  # <name> <file under etc/ that gets the sources on stdin>
+    local dir=$work/apt/$1
+    mkdir -p "$dir/etc/sources.list.d" "$dir/parts" "$dir/lists/partial" "$dir/cache"
+    : >"$dir/etc/sources.list"
+    cat >"$dir/etc/$2"
+    cat >"$dir/apt.conf" <<EOF
+Dir::Etc::main "/dev/null";
+Dir::Etc::parts "$dir/parts";
+Dir::Etc::sourcelist "$dir/etc/sources.list";
+Dir::Etc::sourceparts "$dir/etc/sources.list.d";
+Dir::State::Lists "$dir/lists";
+Dir::Cache "$dir/cache";
+Dir::Cache::pkgcache "";
+Dir::Cache::srcpkgcache "";
+APT::Architecture "amd64";
+APT::Architectures { "amd64"; };
+EOF
+}
+# A suite's Release file in a fixture's lists, with an index, as apt-get update leaves them:
+#   released <name> <archive, as apt names its files> <suite> <the codename it names>
+released() {
+    local lists=$work/apt/$1/lists/$2_dists_$3
+    printf 'Origin: Debian\nLabel: Debian\nSuite: %s\nCodename: %s\n' "$3" "$4" >"${lists}_Release"
+    : >"${lists}_main_binary-amd64_Packages"
+}
+apt_fixture codename-deb822 sources.list.d/debian.sources <<'EOF'
+Types: deb
+URIs: http://deb.example/debian
+Suites: bookworm bookworm-updates
+Components: main
+
+Types: deb
+URIs: http://security.example/debian-security
+Suites: bookworm-security
+Components: main
+EOF
+apt_fixture codename-list sources.list <<'EOF'
+deb http://deb.example/debian bookworm main
+deb http://deb.example/debian bookworm-updates main
+deb http://security.example/debian-security bookworm-security main
+EOF
+# Another archive first, whose suite is called stable too, with no Release file.
+apt_fixture oldstable-released sources.list <<'EOF'
+deb http://chrome.example/deb/ stable main
+deb http://deb.example/debian oldstable main
+deb http://security.example/debian-security oldstable-security main
+EOF
+released oldstable-released deb.example_debian oldstable bookworm
+released oldstable-released security.example_debian-security oldstable-security bookworm-security
+apt_fixture stable-released sources.list.d/debian.sources <<'EOF'
+Types: deb
+URIs: http://deb.example/debian
+Suites: stable stable-updates
+Components: main
+
+Types: deb
+URIs: http://security.example/debian-security
+Suites: stable-security
+Components: main
+EOF
+released stable-released deb.example_debian stable trixie
+released stable-released security.example_debian-security stable-security trixie-security
+apt_fixture stable sources.list.d/debian.sources \
+    <"$work/apt/stable-released/etc/sources.list.d/debian.sources"
+apt_fixture stable-and-another sources.list <<'EOF'
+deb http://deb.example/debian stable main
+deb http://chrome.example/deb/ stable main
+deb http://security.example/debian-security stable-security main
+EOF
+# $1: the fixture; $2: the codename; then the archive and the security archive expected: deb,
+# sec (deb.example's and security.example's) or - for none.
+declare -A archive=([deb]=http://deb.example/debian [sec]=http://security.example/debian-security
+    [-]="")
+archives_are() {
+    local conf=$work/apt/$1/apt.conf main security
+    main=$(APT_CONFIG=$conf bash "$e2e/debian13_test.sh" --archive-of "$2" 2>&1)
+    security=$(APT_CONFIG=$conf bash "$e2e/debian13_test.sh" --archive-of "$2" -security 2>&1)
+    [ "$main $security" = "${archive[$3]} ${archive[$4]}" ] ||
+        { echo "    archive \"$main\", security archive \"$security\""; return 1; }
+}
+while read -r fixture codename main security why; do
+    case_ "debian13_test.sh, the archives of $codename: $why" \
+        archives_are "$fixture" "$codename" "$main" "$security"
+done <<'CASES'
+codename-deb822 bookworm deb sec by name, deb822 sources, empty lists
+codename-list bookworm deb sec by name, one-line sources, empty lists
+codename-list trixie - - none for a release the sources do not name
+oldstable-released bookworm deb sec by oldstable, whose Release file names bookworm
+stable-released bookworm - - none: stable's Release file names trixie
+stable-released trixie deb sec by stable, whose Release file names trixie
+stable bookworm deb sec by stable, empty lists: the one archive called so
+stable-and-another bookworm - sec none by stable, empty lists: two archives called so
+CASES
+
+# The scripts that remove what they make in a folder given them, given one that they must
+# refuse, in the box (see --in-box above): each fails, says why, and touches nothing.
+# $1: rw or ro, the box's /tmp; $2: what the script must say; $3: the script; $4: its folder. Its
+# first argument, the package or the program, is /project1.deb.
+refuses_in_box() {
+    local box=$work/box
+    mkdir -p "$box" && holds "${private[@]}" --net bash "$0" --in-box "$namespace" "$box" \
+        "$work/box.log" "$1" "$2" "$3" /project1.deb "$4"
+}
+while IFS='|' read -r script folder tmp message why; do
+    case_ "$script refuses $why, and touches nothing" \
+        refuses_in_box "$tmp" "$message" "$script" "$folder"
+done <<'CASES'
+debian13_test.sh|/file/folder|rw|cannot make the folder /file/folder|a path through a file
+debian13_test.sh|/ro/folder|rw|cannot make the folder /ro/folder|a folder in a read-only place
+debian13_test.sh|/ro|rw|cannot write in the folder /ro|a read-only folder
+debian13_test.sh|/|rw|the folder / is /|/
+debian13_test.sh|/up|rw|the folder /up is /|a link to /
+wayland_test.sh|/|rw|the work folder is /|/
+wayland_test.sh|/work|ro|no folder for the user under /tmp|a /tmp it cannot write in, as root
+CASES
 
 echo "$((cases - check_failures)) passed, $check_failures failed"
 [ "$check_failures" -eq 0 ]

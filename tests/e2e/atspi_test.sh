@@ -12,7 +12,7 @@
 set -uo pipefail
 
 usage="usage: atspi_test.sh <build dir> [--program <file>]"
-build=$(cd "${1:?$usage}" && pwd)
+build=$(cd "${1:?$usage}" && pwd) || exit 2  # the cases remove and make e2e-atspi/home in it
 program_file=$build/src/project1/project1
 [ "${2:-}" = --program ] && program_file=$(realpath "${3:?$usage}")
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)

@@ -111,7 +111,7 @@ shot() { window_shot "$shots/$1.png"; }
 
 # The sample records in the data folder, and the transfer folder, empty.
 fresh_drive() {
-    rm -rf "$drive_c/Zorvanith" "$drive_c/WooFqDaz9"
+    rm -rf "${drive_c:?}/Zorvanith" "${drive_c:?}/WooFqDaz9"
     mkdir -p "$data" "$drive_c/WooFqDaz9"
     cp "$samples"/* "$data/"
 }

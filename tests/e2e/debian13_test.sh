@@ -19,7 +19,15 @@
 # is made in a mount namespace of its own (unshare), run as a process group of its own, which
 # is ended when the run is interrupted; the kernel drops the namespace with every mount in it
 # once its last process has gone. No mount is ever seen from here, so the copy is removed from
-# here, where nothing under it can lead to /dev or the demo home outside.
+# here, where nothing under it can lead to /dev or the demo home outside (and the removal keeps
+# to the folder's file system all the same).
+#
+# <folder> is made and resolved before anything is written or removed in it, and the run stops
+# when it cannot be (a path through a file, a read-only or full file system) or when it is /:
+# run/ and cache/ in it are removed whole, and those of / are the machine's.
+#
+# The archive is the one this machine's apt sources name for its release (archive_of, below),
+# found from the sources alone when apt's lists are empty.
 set -uo pipefail
 
 usage="usage: debian13_test.sh <package file> <folder>"
@@ -130,9 +138,59 @@ run_cases() {
     bash "$here/gui_test.sh" gtk "$e2e" --wm --root "$root" --program /usr/bin/project1
 }
 
+# The archive that serves a release as this machine's apt sources name it, without its closing
+# /, or nothing:
+#   archive_of <codename> [<suffix>]      (archive_of bookworm; archive_of bookworm -security)
+# A source names it by its codename (bookworm-security) or by a suite (oldstable-security). A
+# suite is one release this year and the next one later, so a suite counts for the release
+# that its Release file in apt's lists names (Codename). The lists may be empty (images often
+# remove them: apt-get indextargets then lists nothing, and only --no-release-info lists the
+# sources); then nothing but the sources' own naming is left. A suite named as Debian's are
+# (stable, oldstable…) is then taken for this machine's release, as the sources that it runs
+# from track it, when the sources name one archive alone by such names; with more (Chrome's
+# archive calls its suite stable too), none is taken rather than a guess.
+archive_of() {
+    local codename=$1 suffix=${2:-}
+    [ -n "$codename" ] || return 0
+    # shellcheck disable=SC2016  # apt's fields
+    {
+        apt-get indextargets --format 'release $(RELEASE) $(REPO_URI) $(CODENAME)' \
+            'Created-By: Packages'
+        apt-get indextargets --no-release-info --format 'source $(RELEASE) $(REPO_URI)' \
+            'Created-By: Packages'
+    } | awk -v release="$codename$suffix" -v suffix="$suffix" '
+        $1 == "release" { codename[$2 " " $3] = $4; next }
+        !seen[$2 " " $3]++ { n++; suite[n] = $2; uri[n] = $3; key[n] = $2 " " $3 }
+        END {
+            # By its name, or by what its Release file says it is, in the sources order.
+            for (i = 1; i <= n && found == ""; i++)
+                if (suite[i] == release || (key[i] in codename && codename[key[i]] == release))
+                    found = uri[i]
+            # By a suite name without a Release file: only when one archive alone has one.
+            split("oldoldstable oldstable stable testing unstable", names)
+            for (k in names) debian[names[k] suffix] = 1
+            for (i = 1; i <= n && found == ""; i++)
+                if (suite[i] in debian && !(key[i] in codename) && !(uri[i] in named)) {
+                    named[uri[i]] = 1
+                    archives++
+                    alone = uri[i]
+                }
+            if (found == "" && archives == 1) found = alone
+            sub(/\/$/, "", found)
+            if (found != "") print found
+        }'
+}
+
+# The parts run inside the mount namespace, and archive_of for tools/shell_test.sh. The root of
+# the parts inside is one that the run below made in its folder: never empty nor /, which would
+# make the machine's own /etc and /dev those of the root.
 case "${1:-}" in
---make-root) make_root "${@:2}"; exit ;;
---run-cases) run_cases "${@:2}"; exit ;;
+--make-root | --run-cases)
+    [ "$(realpath -m -- "${2:-/}")" != / ] || { echo "$1: no root to work in" >&2; exit 2; }
+    if [ "$1" = --make-root ]; then make_root "${@:2}"; else run_cases "${@:2}"; fi
+    exit
+    ;;
+--archive-of) archive_of "${@:2}"; exit ;;
 esac
 
 # --- Here ----------------------------------------------------------------------------------
@@ -141,13 +199,20 @@ deb=$(realpath "${1:?$usage}")
 folder=${2:?$usage}
 [ -f "$deb" ] || { echo "no package file $deb" >&2; exit 2; }
 [ "$(id -u)" -eq 0 ] || exec sudo -- bash "$0" "$deb" "$folder"
-mkdir -p "$folder"
-folder=$(cd "$folder" && pwd -P)
+# The folder, made and resolved before anything in it is touched: a folder that could not be
+# made would leave its name empty, and $folder/run would be /run.
+given=$folder
+mkdir -p -- "$given" || { echo "cannot make the folder $given" >&2; exit 2; }
+folder=$(cd -- "$given" && pwd -P)
+[ -n "$folder" ] || { echo "cannot enter the folder $given" >&2; exit 2; }
+[ "$folder" != / ] ||
+    { echo "the folder $given is /, whose run/ and cache/ are the machine's: name another" >&2
+        exit 2; }
 cache=$folder/cache
 stamp=$cache/stamp
 # One run at a time in a folder: the copy, the cases' folder and the cache are its alone.
-exec 9>"$folder/lock"
-flock 9
+exec 9>"$folder/lock" || { echo "cannot write in the folder $folder" >&2; exit 2; }
+flock 9 || exit 2
 
 # Runs this script again in a mount namespace of its own, as a process group of its own, without
 # the lock, and with Ctrl-C's signal back to its default (a job started with & ignores it).
@@ -174,21 +239,21 @@ stop_inside() {
     fi
     inside=""
 }
-trap 'stop_inside; rm -rf "$folder/run" "$cache/root.new"' EXIT
+trap 'stop_inside; rm -rf --one-file-system "${folder:?}/run" "${folder:?}/cache/root.new"' EXIT
 trap 'echo "interrupted" >&2; exit 130' INT TERM HUP
 
-# The archive that serves this machine's release, and its security archive, as apt reads its
-# sources.
+# The archive that serves this machine's release, and its security archive, as apt's sources
+# name them.
 # shellcheck disable=SC1091
 codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-archive_of() {
-    # shellcheck disable=SC2016  # apt's fields
-    apt-get indextargets --format '$(RELEASE) $(REPO_URI)' 'Created-By: Packages' |
-        awk -v release="$1" '$1 == release { sub(/\/$/, "", $2); print $2; exit }'
-}
 mirror=$(archive_of "$codename")
-security=$(archive_of "$codename-security")
-[ -n "$mirror" ] || { echo "apt's sources name no archive for $codename" >&2; exit 1; }
+security=$(archive_of "$codename" -security)
+[ -n "$mirror" ] || {
+    echo "apt's sources name no archive for $codename: none by that name, none by a suite that" \
+        "its Release file says is $codename, nor one alone by Debian's suite names (stable…)" \
+        "with no Release file (apt-get update fetches those)" >&2
+    exit 1
+}
 
 want="$suite $mirror $security"
 root_fresh() {
@@ -201,19 +266,22 @@ if root_fresh; then
 else
     echo "Debian 13 root: made anew with debootstrap from $mirror${security:+ and $security}"
     rm -f "$stamp"
-    rm -rf "$cache/root" "$cache/root.new"
+    rm -rf --one-file-system "${folder:?}/cache/root" "${folder:?}/cache/root.new"
     mkdir -p "$cache"
     run_inside --make-root "$cache/root.new" "$mirror" "$security" || exit 1
-    mv "$cache/root.new" "$cache/root"
+    # -T: an old root that would not go away fails the move, rather than take the new one in.
+    mv -T "$cache/root.new" "$cache/root" || exit 1
     echo "$want" >"$stamp"
     echo "    made in $((SECONDS - start)) s"
 fi
 
-rm -rf "$folder/run"
-mkdir -p "$folder/run"
-cp -a "$cache/root" "$folder/run/root"
+# A fresh copy, or none: a run/ that would not go away, or a copy cut short, stops the run.
+rm -rf --one-file-system "${folder:?}/run"
+mkdir "$folder/run" || exit 1
+cp -a "$cache/root" "$folder/run/root" ||
+    { echo "cannot copy the root to $folder/run" >&2; exit 1; }
 run_inside --run-cases "$folder/run/root" "$deb" "$folder"
 status=$?
-rm -rf "$folder/run"
+rm -rf --one-file-system "${folder:?}/run"
 echo "Debian 13: $((SECONDS - start)) s in all"
 exit "$status"

@@ -24,7 +24,7 @@ set -uo pipefail
 
 usage="usage: gui_test.sh wine|gtk <build dir> [--wm] [--root <dir>] [--program <file>]"
 mode=${1:?$usage}
-build=$(cd "${2:?$usage}" && pwd)
+build=$(cd "${2:?$usage}" && pwd) || exit 2  # its e2e-logs/ and more are removed and made
 shift 2
 wm=""
 program_file=""

@@ -7,11 +7,13 @@
 #
 # sway refuses to run as root: as root, sway, wtype and the program run as nobody (65534),
 # in a fresh folder under /tmp (the work folder may lie where nobody can reach), from a copy
-# of the program. Each case starts the program on a fresh demo C: drive holding the sample
-# records and checks the transfer file and the exit code; GTK's criticals and sanitizer reports
-# in the program's output fail it. A case is a function run by one run_case line at the end
-# (common.sh). Screenshots (when grim is installed) and each case's output end up in the work
-# folder, in screenshots/ and logs/.
+# of the program; otherwise in the work folder. The user's folders in it (run/, home/, bin/,
+# logs/, screenshots/) are removed and made anew, so the run stops when either folder cannot
+# be made, or when the work folder is /. Each case starts the program on a fresh demo C: drive
+# holding the sample records and checks the transfer file and the exit code; GTK's criticals
+# and sanitizer reports in the program's output fail it. A case is a function run by one
+# run_case line at the end (common.sh). Screenshots (when grim is installed) and each case's
+# output end up in the work folder, in screenshots/ and logs/.
 #
 # Needs the Debian packages sway and wtype (and grim for the screenshots).
 #
@@ -32,7 +34,8 @@ set -uo pipefail
 usage="usage: wayland_test.sh <program> <work folder>"
 program_source=$(realpath "${1:?$usage}")
 mkdir -p "${2:?$usage}" || exit 2
-work=$(cd "$2" && pwd)
+work=$(cd "$2" && pwd) || exit 2
+[ "$work" != / ] || { echo "wayland_test.sh: the work folder is /: name another" >&2; exit 2; }
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 samples="$here/../../samples/ZDatabase"
 expected="$here/expected"
@@ -44,8 +47,12 @@ done
 # --- The user, and its folders -------------------------------------------------------------
 
 own=$work  # the user's own files
-[ "$(id -u)" -eq 0 ] && own=$(mktemp -d /tmp/project1-wayland.XXXXXX) && chmod 0755 "$own"
-run="$own/run"          # XDG_RUNTIME_DIR: the user's own, mode 0700
+if [ "$(id -u)" -eq 0 ]; then
+    own=$(mktemp -d /tmp/project1-wayland.XXXXXX) ||
+        { echo "not ok - no folder for the user under /tmp"; exit 1; }
+    chmod 0755 "$own"
+fi
+run="${own:?}/run"      # XDG_RUNTIME_DIR: the user's own, mode 0700
 home="$own/home"        # the demo home
 bin="$own/bin"          # the copy of the program
 logs="$own/logs"
@@ -97,11 +104,11 @@ cleanup() {
     [ -n "${keyboard:-}" ] && kill "$keyboard" 2>/dev/null
     [ -n "${sway:-}" ] && kill "$sway" 2>/dev/null
     wait 2>/dev/null
-    rm -rf "$run"
+    rm -rf "${own:?}/run"
     # What the user wrote, back to whoever ran the tests, in the work folder.
     if [ "$own" != "$work" ]; then
         cp -r "$logs" "$shots" "$work/"
-        rm -rf "$own"
+        rm -rf "${own:?}"
     fi
 }
 trap cleanup EXIT
