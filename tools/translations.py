@@ -10,15 +10,21 @@ Keywords[<lang>]) and the words its spelling check lets pass, spelling.<lang>.tx
     word in English; every manual page also has the messages on standard error.
   - The "What's new" names the version of project() in CMakeLists.txt, the changelog's newest,
     and has its points in the same order: as many, and each naming the same program texts (in
-    straight double quotes), numbers, file names and platform ("Linux:") as the changelog's.
+    straight double quotes, or in the language's own „…“), numbers, file names and platform
+    ("Linux:") as the changelog's.
   - The texts pass the language's hunspell dictionary, after what is not prose in that
-    language is taken out: the program's English texts in straight double quotes (in a manual
-    page, the words that have bold in them: the program's texts, commands, names of
+    language is taken out: the program's English texts in straight double quotes or in „…“ (in
+    a manual page, also the words that have bold in them: the program's texts, commands, names of
     variables), paths, file names, numbers, options, words in capitals (abbreviations,
     constants), words with capitals inside (names such as SmartScreen), words in another
     script (the letter tables' Russian letters) and what the letter tables turn letters into.
     What is left and still unknown must be in spelling.<lang>.txt, each word there needed by
     the texts.
+
+A translation may quote the program's texts as its language quotes (Czech „Setup“): a quotation
+in „…“ is one of them when it is word for word a text the English sources quote as the
+program's: in straight double quotes in the English guide or the changelog, in “…” in the
+English manual page, or a message there. Any other „…“ is the language's own words.
 
 Manual pages are read as groff renders them for man; the desktop entry as GLib reads it.
 
@@ -183,16 +189,28 @@ def newest_entry(text):
     return match.group(1), points
 
 
-def marks(point, translation=False):
+# A quotation as Czech and its neighbours write it: „…“.
+LOW_QUOTED = r"„([^“”]*)[“”]"
+
+
+def program_quotes(text, program):
+    """The quotations in „…“ of a translated text that are the program's texts."""
+    return {flat(quoted) for quoted in re.findall(LOW_QUOTED, text)} & program
+
+
+def marks(point, translation=False, program=frozenset()):
     """What a point names that no translation changes: the program's texts in straight double
-    quotes, numbers (and versions), file names, and the platform it starts with ("Linux:").
+    quotes (in a translation also in „…“, those that are among `program`), numbers (and
+    versions), file names, and the platform it starts with ("Linux:").
     In a translation a comma between digits is a decimal comma: Czech "1,5 s" names 1.5, as
     the English "1.5 s" does. A comma and a space part numbers ("1, 2 a 4"), and so does the
     space that groups thousands ("1 000", named as the English "1,000" is: 1 and 000)."""
-    rest = re.sub(r'"[^"]*"', " ", point)
+    quoted = program_quotes(point, program) if translation else set()
+    rest = re.sub(r'"[^"]*"', " ", re.sub(LOW_QUOTED, lambda m: " " if flat(m.group(1)) in
+                                          quoted else m.group(), point))
     platform = re.match(r"\w+:", point)
     number = r"\d+(?:[.,]\d+)*" if translation else r"\d+(?:\.\d+)*"
-    return ({flat(text) for text in re.findall(r'"([^"]*)"', point)}
+    return ({flat(text) for text in re.findall(r'"([^"]*)"', point)} | quoted
             | {n.replace(",", ".") for n in re.findall(number, rest)}
             | set(re.findall(r"[A-Za-z][\w-]*\.[A-Za-z]{2,4}\b", rest))
             | ({platform.group()} if platform else set()))
@@ -232,13 +250,15 @@ def prose_words(text):
     return words
 
 
-def guide_prose(text):
-    """A text without the program's English texts (in straight double quotes), the
-    placeholders that the build fills in and what the letter tables turn letters into."""
+def guide_prose(text, program=frozenset()):
+    """A text without the program's English texts (in straight double quotes, or in „…“ those
+    among `program`), the placeholders that the build fills in and what the letter tables turn
+    letters into."""
     text = re.sub(r"@[A-Z0-9_]+@", " ", text)
     if text.count('"') % 2:
         raise Problem("a straight double quote without its pair")
     text = re.sub(r'"[^"]*"', " ", text)
+    text = re.sub(LOW_QUOTED, lambda m: " " if flat(m.group(1)) in program else m.group(), text)
     return re.sub(r"->\s*\S+", " ", text)
 
 
@@ -304,6 +324,16 @@ def check_all(root):
 
     page = functools.cache(lambda name: render(os.path.join(resources, name)))
 
+    @functools.cache
+    def program():
+        """The program's texts, as the English sources quote them (see the top)."""
+        english = page("project1.1.in")
+        box, stderr = english_messages(english)
+        quoted = [read(os.path.join(resources, name)) for name in ("README.txt.in", "changelog.in")]
+        return frozenset(box + stderr
+                         + [flat(q) for text in quoted for q in re.findall(r'"([^"]*)"', text)]
+                         + [flat(q) for q in re.findall(r"“([^”]*)”", text_of(english))])
+
     found = {}
 
     def named():
@@ -348,7 +378,8 @@ def check_all(root):
                             f"entry has {len(changelog_points)}")
             return problems
         for number, (own, theirs) in enumerate(zip(own_points, changelog_points), start=1):
-            own_marks, their_marks = marks(own, translation=True), marks(theirs)
+            own_marks = marks(own, translation=True, program=program())
+            their_marks = marks(theirs)
             if own_marks != their_marks:
                 problems.append(f"{name}: point {number} names {sorted(own_marks)}, but the "
                                 f"changelog's names {sorted(their_marks)}")
@@ -356,10 +387,11 @@ def check_all(root):
 
     def spelling(language, files):
         desktop = desktop_values(os.path.join(resources, "project1.desktop"), language)
-        texts = [(files["guide"], guide_prose(read(path(files, "guide")))),
+        texts = [(files["guide"], guide_prose(read(path(files, "guide")), program())),
                  (files["whats_new"],
-                  guide_prose("\n".join(newest_entry(read(path(files, "whats_new")))[1]))),
-                 (files["page"], guide_prose(page_prose(page(files["page"])))),
+                  guide_prose("\n".join(newest_entry(read(path(files, "whats_new")))[1]),
+                              program())),
+                 (files["page"], guide_prose(page_prose(page(files["page"])), program())),
                  ("project1.desktop", "\n".join(v.replace(";", " ") for v in desktop.values()))]
         allowed = allowed_words(os.path.join(resources, files.get("spelling", "-")))
         words = {name: prose_words(text) for name, text in texts}

@@ -273,6 +273,11 @@ class Reading(unittest.TestCase):
                 self.assertEqual(tr.marks(english), expected)
         # The English comma between digits is no decimal one.
         self.assertEqual(tr.marks("1,5"), {"1", "5"})
+        # The program's texts in „…“, and only they; English has no such quotes.
+        program = frozenset({"Setup", "Disk Full"})
+        self.assertEqual(tr.marks('okno „Setup“ a „přechod 2“, "Disk Full"', translation=True,
+                                  program=program), {"Setup", "Disk Full", "2"})
+        self.assertEqual(tr.marks("the „Setup“ window", program=program), set())
 
     def test_prose_words(self):
         cases = [
@@ -291,6 +296,10 @@ class Reading(unittest.TestCase):
     def test_guide_prose(self):
         text = 'a "Open\n  existing file" b @PROJECT1_WHATS_NEW@ Щ -> Sc, Ю -> Ju c'
         self.assertEqual(tr.guide_prose(text).split(), ["a", "b", "Щ", "Ю", "c"])
+        # In „…“ the program's texts alone are taken out; the language's own words stay.
+        text = "okno „Open\n existing file“, tlačítko „Storno“, „Setup“ a „Setupy“"
+        self.assertEqual(tr.guide_prose(text, frozenset({"Open existing file", "Setup"})).split(),
+                         ["okno", ",", "tlačítko", "„Storno“,", "a", "„Setupy“"])
         with self.assertRaises(tr.Problem):
             tr.guide_prose('okno "Setup a dál')
 
@@ -428,6 +437,23 @@ class Checks(unittest.TestCase):
             "cs: \"What's new\" in step with the changelog",
             "whats-new.cs.in: point 1 names ['1.2', '1.5', '4'], but the changelog's names "
             "['1', '1.5', '2', '4']")])
+
+    def test_the_program_texts_in_czech_quotes(self):
+        # The program's texts quoted as Czech quotes, in each Czech text, pass every check.
+        self.edit("NAVOD.cs.txt.in", '"Disk Full" (disk', "„Disk Full“ (disk")
+        self.edit("NAVOD.cs.txt.in", '"Halt"', "„Halt“")
+        self.edit("whats-new.cs.in", '"Setup"', "„Setup“")
+        self.edit("project1.cs.1.in", "(zastaveno)", "(zastaveno) jako u\~„Disk Full“")
+        self.assertEqual(self.problems(), [])
+        # A word of the language's own in „…“ is still read: spelt wrong, it is found.
+        self.edit("NAVOD.cs.txt.in", "„Storno“", "„Stornoo“")
+        # And "What's new" still compares: a stale point lacks a text the changelog added.
+        self.edit("changelog.in", '"Setup"', '"Setup" and "Disk Full"')
+        self.assertEqual(self.problems(), [
+            ("cs: \"What's new\" in step with the changelog",
+             "whats-new.cs.in: point 2 names ['Setup'], but the changelog's names "
+             "['Disk Full', 'Setup']"),
+            ("cs: spelling", "NAVOD.cs.txt.in: Stornoo")])
 
     def test_what_is_not_prose_passes_unchecked(self):
         # English inside quotes, in bold and in a path, and a word the list allows.
