@@ -69,6 +69,65 @@ check_format() {
     }
 }
 
+# The Markdown files' links, [text](path) and ![alt](path), lead to files that exist: quiet when
+# they do, else each broken link with the file and line that hold it. A path is taken from the
+# folder of its file, without its anchor (file.md#part); links with a scheme (https:, mailto:)
+# and anchors alone (#part) are passed over, as is what stands in code (`…` or a fenced block).
+# An absolute path is broken too: on the project's pages it leads elsewhere.
+check_links() {  # <Markdown file>…
+    /usr/bin/python3 - "$@" <<'PY'
+import os, re, sys
+from urllib.parse import unquote
+
+fence_mark = re.compile(r"[ \t]*(`{3,}|~{3,})")  # in a list item too, however deep
+code_span = re.compile(r"(?<!`)(`+)(?!`).*?(?<!`)\1(?!`)", re.S)
+link = re.compile(r"\]\(\s*(<[^>\n]*>|[^\s)]+)")
+scheme = re.compile(r"[A-Za-z][A-Za-z0-9+.-]*:")
+
+
+def without_code(text):
+    """The text with its fenced blocks and code spans blanked, its lines where they were."""
+    lines, fence = text.split("\n"), None
+    for n, line in enumerate(lines):
+        mark = fence_mark.match(line)
+        if fence:
+            if mark and mark.group(1)[0] == fence[0] and len(mark.group(1)) >= len(fence) \
+                    and not line[mark.end():].strip():
+                fence = None
+            lines[n] = ""
+        elif mark and not (mark.group(1)[0] == "`" and "`" in line[mark.end():]):
+            fence, lines[n] = mark.group(1), ""
+    blank = lambda span: re.sub(r"[^\n]", " ", span.group(0))
+    # A code span ends within its paragraph; an odd backtick must not swallow the next ones.
+    return "\n\n".join(code_span.sub(blank, part) for part in "\n".join(lines).split("\n\n"))
+
+
+broken = 0
+for path in sys.argv[1:]:
+    try:
+        with open(path, encoding="utf-8") as file:
+            text = without_code(file.read())
+    except (OSError, UnicodeDecodeError) as error:
+        print(f"{path}: cannot be read ({getattr(error, 'strerror', None) or 'not UTF-8'})")
+        broken += 1
+        continue
+    for found in link.finditer(text):
+        target = found.group(1).strip("<>")
+        if not target or target.startswith("#") or scheme.match(target):
+            continue
+        name = unquote(target.split("#", 1)[0])
+        if name.startswith("/"):
+            why = "an absolute path"
+        elif not os.path.exists(os.path.join(os.path.dirname(path), name)):
+            why = "no such file"
+        else:
+            continue
+        print(f"{path}:{text.count(chr(10), 0, found.start()) + 1}: {target}: {why}")
+        broken += 1
+sys.exit(1 if broken else 0)
+PY
+}
+
 # --- What ships --------------------------------------------------------------------------
 
 # python3-debian: reads the data file of tools/third_party_notices.py, Debian's control format.
@@ -119,7 +178,7 @@ zip_name() { echo "project1-$1-windows-x86_64.zip"; }
 deb_name() { echo "project1_$1_$(dpkg --print-architecture).deb"; }
 source_name() { echo "project1-$1.tar.gz"; }
 
-# True when signing was asked for (see README, Releasing).
+# True when signing was asked for (see docs/releasing.md).
 signing_asked() { [ -n "${PROJECT1_SIGN_CERT:-}" ] || [ -n "${PROJECT1_SIGN_KEY:-}" ]; }
 
 # Signs a Windows program in place with Authenticode: PROJECT1_SIGN_CERT (the certificate

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Tests of the shell tools on small fixtures: the checks of what the zip holds on a zip that
-# lacks a file, a failed run of tools/package, start_xvfb (tests/e2e/common.sh) when another
-# server takes the number of its display first, the archive the Debian 13 test finds in apt
-# configurations of its own, and the scripts that remove folders they make, given folders they
-# must refuse: run as root in a box of their own, where they could harm nothing else.
+# lacks a file, the check of the documents' links on good links and broken ones, a failed run
+# of tools/package, start_xvfb (tests/e2e/common.sh) when another server takes the number of
+# its display first, the archive the Debian 13 test finds in apt configurations of its own, and
+# the scripts that remove folders they make, given folders they must refuse: run as root in a
+# box of their own, where they could harm nothing else.
 #   tools/shell_test.sh
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -138,6 +139,64 @@ holds headings_underlined headings.txt
 fails headings_underlined short.txt
 fails headings_underlined alone.txt
 fails headings_underlined missing.txt
+CASES
+
+# The links of the documents: check_links is quiet for links that lead to files, in every form
+# a link takes, and for what is no link to check; else it names each broken link, with the file
+# and line that hold it, and fails.
+links=$work/links
+mkdir -p "$links/docs/shots"
+touch "$links/target.md" "$links/docs/page.md" "$links/docs/shots/shot.png"
+cat >"$links/good.md" <<'EOF'
+# Good
+
+[A file](target.md), ![an image](docs/shots/shot.png), [a part](docs/page.md#part), [a
+folder](docs/), [in angle brackets](<target.md>), [with a title](target.md "Title"),
+[with %-escapes](docs/shots/%73hot.png).
+[A page](https://example.org/gone.md), [mail](mailto:someone@example.org), [here](#good).
+No link in code: `[text](gone.md)`, `` `[text](gone.md)` ``, and
+
+   ```sh
+   echo "[text](gone.md)"
+
+   echo "[text](gone.md)"
+   ```
+EOF
+printf '[Up](../target.md), [beside](page.md).\n' >"$links/docs/up.md"
+printf '# Missing\n\nSee [this](nowhere.md).\n' >"$links/missing.md"
+printf 'See [the page](docs/page.md).\n' >"$links/docs/rooted.md"
+printf 'See [its part](nowhere.md#part).\n' >"$links/anchor.md"
+printf 'A shot:\n![shot](docs/shots/none.png)\n' >"$links/image.md"
+printf 'See [this](/target.md).\n' >"$links/absolute.md"
+# shellcheck disable=SC2016  # Markdown's backticks
+printf 'A lone ` and [this](nowhere.md).\n\nThen `code`.\n' >"$links/backtick.md"
+# $1: holds or fails; $2: all it says, its lines parted by ";" (none when it holds); then the
+# files, from the fixture's top folder.
+links_checked() {
+    local expect=$1 said=$2 status
+    shift 2
+    (cd "$links" && check_links "$@") >"$work/out" 2>&1
+    status=$?
+    if [ "$expect" = holds ] && [ "$status" -ne 0 ]; then echo "    it failed"; status=1
+    elif [ "$expect" = fails ] && [ "$status" -eq 0 ]; then echo "    it held"; status=1
+    else status=0
+    fi
+    [ "$(cat "$work/out")" = "$(tr ';' '\n' <<<"$said")" ] ||
+        { echo "    it said:" && sed 's/^/    # /' "$work/out"; status=1; }
+    return "$status"
+}
+while IFS='|' read -r expect files said why; do
+    # shellcheck disable=SC2086
+    case_ "check_links $expect for $why" links_checked "$expect" "$said" $files
+done <<'CASES'
+holds|good.md docs/up.md||links of every form that lead to files, and what is no link to check
+fails|missing.md|missing.md:3: nowhere.md: no such file|a link to a file that is not there
+fails|docs/rooted.md|docs/rooted.md:1: docs/page.md: no such file|a path taken from the top, not from its file's folder
+fails|anchor.md|anchor.md:1: nowhere.md#part: no such file|a link with an anchor, to a file that is not there
+fails|image.md|image.md:2: docs/shots/none.png: no such file|an image that is not there
+fails|absolute.md|absolute.md:1: /target.md: an absolute path|an absolute path
+fails|backtick.md|backtick.md:1: nowhere.md: no such file|a link after a lone backtick, which opens no code
+fails|good.md missing.md gone.md image.md|missing.md:3: nowhere.md: no such file;gone.md: cannot be read (No such file or directory);image.md:2: docs/shots/none.png: no such file|several files: each broken link, and a file given that is not there
 CASES
 
 # A run of tools/package that fails (in a tree of the tools alone, which cannot configure)
