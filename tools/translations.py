@@ -28,12 +28,18 @@ English manual page, or a message there. Any other „…“ is the language's o
 
 Manual pages are read as groff renders them for man; the desktop entry as GLib reads it.
 
+  - Every guide lists the guides in the zip (see "The guides' list of guides" below), and no
+    two guides, nor a guide and another file of the zip, have one name in the zip.
+
   tools/translations.py [<source folder>]
   tools/translations.py --files <resources folder>
+  tools/translations.py --guide <resources folder> <guide>
 
 Says "ok" or "not ok" for each check, with the reasons, and exits 1 when one is not ok. With
 --files, lists the files in other languages instead, one a line: "<kind> <language> <file>",
 and for a guide the name it has in the zip; the build and tools/common.sh take them from here.
+With --guide, writes the guide with its list of guides filled in, for the build to fill in the
+rest.
 """
 
 import functools
@@ -54,6 +60,11 @@ LANGUAGE = r"[a-z]{2,3}(?:_[A-Z]{2})?"
 NAME = r"[A-Za-z0-9_-]+"  # in ASCII: Explorer on older Windows garbles others inside a zip
 # The desktop entry's keys that each language has.
 DESKTOP_KEYS = ("GenericName", "Comment", "Keywords")
+# The English guide, and the zip's other files, whose names no guide in another language may
+# take. Windows compares names without regard to case.
+ENGLISH_GUIDE = "README.txt.in"
+ZIP_FILES = {"README.txt": ENGLISH_GUIDE, "LICENSE.txt": "the licence",
+             "THIRD-PARTY-NOTICES.txt": "the third-party notices", "project1.exe": "the program"}
 
 
 class Problem(Exception):
@@ -73,8 +84,79 @@ def languages(resources):
                 raise Problem(f"{name}: a file in another language is named as "
                               "NAVOD.cs.txt.in or project1.pt_BR.1.in are, a guide's name "
                               "of A-Z, a-z, 0-9, _ and -")
-            found.setdefault(match.group(2), {})[kind] = name
+            files = found.setdefault(match.group(2), {})
+            if kind in files:
+                raise Problem(f"{files[kind]} and {name}: two guides in one language")
+            files[kind] = name
+    taken = {zip_name.lower(): what for zip_name, what in ZIP_FILES.items()}
+    for files in found.values():
+        if "guide" not in files:
+            continue
+        zip_name = zip_name_of(files["guide"])
+        if zip_name.lower() in taken:
+            raise Problem(f"{files['guide']}: the zip would hold it as {zip_name}, the name of "
+                          f"{taken[zip_name.lower()]} already: give it another NAME")
+        taken[zip_name.lower()] = files["guide"]
     return found
+
+
+def zip_name_of(guide):
+    """The name a guide has in the zip: NAVOD.cs.txt.in is NAVOD.txt."""
+    return "README.txt" if guide == ENGLISH_GUIDE else guide.split(".")[0] + ".txt"
+
+
+# --- The guides' list of guides --------------------------------------------------------------
+
+# A guide's first line is its entry in the list of guides that every other guide shows, in its
+# own language, so that its readers find it: "<Language>: <a sentence>", the sentence naming
+# the guide by @PROJECT1_GUIDE_FILE@ ("Česky: návod v češtině je v souboru NAVOD.txt."). In
+# the rest of a guide, a line that is @PROJECT1_GUIDE_ENTRY@ alone stands for the entries of
+# the other guides, and a line with @PROJECT1_GUIDE_FILE@ for one line a guide, each guide's
+# name in the zip in place of the placeholder and the spaces after it, and its <Language> in
+# place of @PROJECT1_GUIDE_LANGUAGE@.
+GUIDE_FILE, GUIDE_ENTRY, GUIDE_LANGUAGE = ("@PROJECT1_GUIDE_FILE@", "@PROJECT1_GUIDE_ENTRY@",
+                                           "@PROJECT1_GUIDE_LANGUAGE@")
+
+
+def guide_entries(resources):
+    """[(template, name in the zip, language's name, entry)] of every guide, in the zip's order:
+    the English one first, then the others by language."""
+    templates = [ENGLISH_GUIDE] + [files["guide"] for _, files in
+                                   sorted(languages(resources).items()) if "guide" in files]
+    entries = []
+    for template in templates:
+        with open(os.path.join(resources, template), encoding="utf-8") as f:
+            first = f.readline().rstrip("\n")
+        match = re.fullmatch(r"([^:@]+): .*", first)
+        if not match or GUIDE_FILE not in first:
+            raise Problem(f"{template}: its first line is not its entry in the list of guides, "
+                          f'"<Language>: <a sentence naming {GUIDE_FILE}>"')
+        zip_name = zip_name_of(template)
+        entries.append((template, zip_name, match.group(1),
+                        first.replace(GUIDE_FILE, zip_name)))
+    return entries
+
+
+def guide_text(resources, template):
+    """A guide without its first line, the list of guides filled in (see above)."""
+    entries = guide_entries(resources)
+    with open(os.path.join(resources, template), encoding="utf-8") as f:
+        lines = f.read().split("\n")[1:]
+    if GUIDE_ENTRY not in lines or not any(GUIDE_FILE in line for line in lines):
+        raise Problem(f"{template}: no list of the other guides (a line {GUIDE_ENTRY}) or of "
+                      f"the guides in the zip (a line with {GUIDE_FILE})")
+    out = []
+    for line in lines:
+        if line == GUIDE_ENTRY:
+            out += [entry for other, _, _, entry in entries if other != template]
+        elif GUIDE_FILE in line:
+            field = re.search(re.escape(GUIDE_FILE) + " *", line).group()
+            for _, zip_name, language, _ in entries:
+                out.append(line.replace(field, zip_name.ljust(len(field) - 1) + " ")
+                           .replace(GUIDE_LANGUAGE, language))
+        else:
+            out.append(line)
+    return "\n".join(out)
 
 
 # --- Manual pages ----------------------------------------------------------------------------
@@ -291,7 +373,11 @@ def allowed_words(path):
 
 def desktop_values(path, language):
     """{key: value} of the keys in that language of the desktop entry's group [Desktop Entry]."""
-    from gi.repository import GLib  # pylint: disable=import-outside-toplevel
+    try:
+        from gi.repository import GLib  # pylint: disable=import-outside-toplevel
+    except ImportError:
+        raise Problem(f"GLib's key-file parser is not at hand to {sys.executable}: run this "
+                      "with the system's /usr/bin/python3, with Debian's python3-gi") from None
     entry, group, suffix = GLib.KeyFile(), "Desktop Entry", f"[{language}]"
     try:
         entry.load_from_file(path, GLib.KeyFileFlags.KEEP_TRANSLATIONS)
@@ -402,8 +488,14 @@ def check_all(root):
                      for word in sorted(allowed - unknown)]
         return problems
 
+    def guides_listed():
+        for template, _, _, _ in guide_entries(resources):
+            guide_text(resources, template)
+        return []
+
     run("the files in other languages, by their names", named)
     run("README.txt.in has every message of the error box", lambda: messages_in(None, {}))
+    run("each guide lists the guides in the zip", guides_listed)
     for language, files in sorted(found.items()):
         run(f"{language}: a guide, a \"What's new\", a manual page and the desktop entry's lines",
             lambda language=language, files=files: files_present(language, files))
@@ -421,13 +513,16 @@ def list_files(resources):
     """The files in other languages, for the build and the shell tools (see the top)."""
     for language, files in sorted(languages(resources).items()):
         for kind, name in sorted(files.items()):
-            print(kind, language, name, *[name.split(".")[0] + ".txt"] * (kind == "guide"))
+            print(kind, language, name, *[zip_name_of(name)] * (kind == "guide"))
 
 
 def main(argv):
-    if len(argv) == 3 and argv[1] == "--files":
+    if (len(argv) == 3 and argv[1] == "--files") or (len(argv) == 4 and argv[1] == "--guide"):
         try:
-            list_files(argv[2])
+            if argv[1] == "--files":
+                list_files(argv[2])
+            else:
+                sys.stdout.buffer.write(guide_text(argv[2], argv[3]).encode("utf-8"))
             return 0
         except (Problem, OSError) as e:
             print(f"tools/translations.py: {e}", file=sys.stderr)

@@ -5,12 +5,16 @@ The spelling cases use the real Czech dictionary (hunspell-cs), the desktop entr
 GLib."""
 
 import contextlib
+import gzip
 import io
 import os
+import re
 import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
+import unittest.mock
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import translations as tr  # noqa: E402
@@ -47,7 +51,12 @@ Run it from a desktop session.
 .BR wine (1)
 """
 
-ENGLISH_GUIDE = """project1 @PROJECT_VERSION@
+ENGLISH_GUIDE = """English: the guide is @PROJECT1_GUIDE_FILE@.
+project1 @PROJECT_VERSION@
+
+@PROJECT1_GUIDE_ENTRY@
+
+  @PROJECT1_GUIDE_FILE@  a guide: @PROJECT1_GUIDE_LANGUAGE@
 
 Disk Full
   Free some space. Press OK to ignore and risk data corruption. Press
@@ -75,7 +84,12 @@ project1 (1.0.0) unstable; urgency=medium
  -- someone  Tue, 15 Dec 2026 12:00:00 +0000
 """
 
-CZECH_GUIDE = """project1 @PROJECT_VERSION@ – návod
+CZECH_GUIDE = """Česky: návod je @PROJECT1_GUIDE_FILE@.
+project1 @PROJECT_VERSION@ – návod
+
+@PROJECT1_GUIDE_ENTRY@
+
+  @PROJECT1_GUIDE_FILE@  návod: @PROJECT1_GUIDE_LANGUAGE@
 
 Co je nového ve verzi @PROJECT1_WHATS_NEW_VERSION@
 
@@ -335,7 +349,7 @@ class Checks(unittest.TestCase):
     def test_the_fixture_passes(self):
         results = tr.check_all(self.root)
         self.assertEqual([(what, problems) for what, problems in results if problems], [])
-        self.assertEqual(len(results), 6)
+        self.assertEqual(len(results), 7)
 
     def test_each_fault_is_found_and_named(self):
         cases = [
@@ -501,6 +515,158 @@ class Checks(unittest.TestCase):
                 self.assertIn(f"{name}: a file in another language is named as", out)
                 self.assertIn(("the files in other languages, by their names", out[22:].strip()),
                               self.problems())
+
+    def test_each_guide_lists_the_guides_in_the_zip(self):
+        self.edit("NAVOD.cs.txt.in", "", "")
+        with open(os.path.join(self.resources, "NAVOD.cs.txt.in"), encoding="utf-8") as f:
+            czech = f.read()
+        with open(os.path.join(self.resources, "NAVOD-PL.pl.txt.in"), "w", encoding="utf-8") as f:
+            f.write(czech.replace("Česky: návod je", "Polski: przewodnik to"))
+        english = tr.guide_text(self.resources, "README.txt.in").split("\n")
+        # Its own first line, its entry, is gone; the others' entries stand where it says.
+        self.assertEqual(english[:5], ["project1 @PROJECT_VERSION@", "",
+                                       "Česky: návod je NAVOD.txt.",
+                                       "Polski: przewodnik to NAVOD-PL.txt.", ""])
+        # One line a guide, the names in the placeholder's column and the next one's kept.
+        self.assertEqual([line for line in english if "a guide:" in line],
+                         ["  README.txt             a guide: English",
+                          "  NAVOD.txt              a guide: Česky",
+                          "  NAVOD-PL.txt           a guide: Polski"])
+        polish = tr.guide_text(self.resources, "NAVOD-PL.pl.txt.in")
+        self.assertIn("English: the guide is README.txt.\nČesky: návod je NAVOD.txt.\n", polish)
+        self.assertNotIn("Polski: przewodnik", polish)
+
+    def test_a_guide_without_its_entry_or_its_lists_is_named(self):
+        cases = [
+            (("NAVOD.cs.txt.in", "Česky: návod je @PROJECT1_GUIDE_FILE@.\n", ""),
+             "NAVOD.cs.txt.in: its first line is not its entry in the list of guides"),
+            (("NAVOD.cs.txt.in", "Česky: návod je @PROJECT1_GUIDE_FILE@.", "Česky: návod."),
+             "NAVOD.cs.txt.in: its first line is not its entry in the list of guides"),
+            (("README.txt.in", "\n@PROJECT1_GUIDE_ENTRY@\n", "\n"),
+             "README.txt.in: no list of the other guides"),
+            (("NAVOD.cs.txt.in", "  @PROJECT1_GUIDE_FILE@  návod: @PROJECT1_GUIDE_LANGUAGE@\n",
+              ""), "NAVOD.cs.txt.in: no list of the other guides"),
+        ]
+        for (name, old, new), problem in cases:
+            with self.subTest(problem=problem):
+                self.make_tree()
+                self.edit(name, old, new)
+                self.assertIn(problem, "\n".join(p for w, p in self.problems()
+                                                 if w == "each guide lists the guides in the zip"))
+
+    def test_a_guide_of_a_name_the_zip_holds_already_is_refused(self):
+        cases = [
+            ("NAVOD.sk.txt.in", "NAVOD.sk.txt.in: the zip would hold it as NAVOD.txt, the name of "
+                                "NAVOD.cs.txt.in already"),
+            ("navod.sk.txt.in", "the zip would hold it as navod.txt, the name of NAVOD.cs.txt.in"),
+            ("README.de.txt.in", "the zip would hold it as README.txt, the name of README.txt.in"),
+            ("License.de.txt.in", "as License.txt, the name of the licence already"),
+            ("THIRD-PARTY-NOTICES.de.txt.in", "the name of the third-party notices already"),
+            ("NAVOD-CZ.cs.txt.in", "NAVOD-CZ.cs.txt.in and NAVOD.cs.txt.in: two guides in one "
+                                   "language"),
+        ]
+        for name, problem in cases:
+            with self.subTest(name):
+                self.make_tree()
+                shutil.copy(os.path.join(self.resources, "NAVOD.cs.txt.in"),
+                            os.path.join(self.resources, name))
+                with self.assertRaises(tr.Problem) as refused:
+                    tr.languages(self.resources)
+                self.assertIn(problem, str(refused.exception))
+
+    def test_without_glib_the_check_says_what_to_run(self):
+        # A Python without Debian's python3-gi, as one from pyenv or a virtual environment.
+        with unittest.mock.patch.dict(sys.modules, {"gi": None, "gi.repository": None}):
+            found = self.problems()
+        self.assertIn("run this with the system's /usr/bin/python3, with Debian's python3-gi",
+                      "\n".join(p for _, p in found))
+
+
+class ANewLanguage(unittest.TestCase):
+    """A language added as a translator adds one, to a copy of the real sources: the Czech
+    files copied under another language's code and the desktop entry's keys for it, nothing
+    else touched. Every two-letter code is tried whose manual page man once did not find."""
+
+    LANGUAGES = ("sk", "pl")
+    SOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+
+    def copy(self, language, guide):
+        """The copy's root, with the language's files added."""
+        root = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, root)
+        shutil.copy(os.path.join(self.SOURCES, "CMakeLists.txt"), root)
+        resources = os.path.join(root, tr.RESOURCES)
+        shutil.copytree(os.path.join(self.SOURCES, tr.RESOURCES), resources)
+        for czech, new in (("NAVOD.cs.txt.in", f"{guide}.{language}.txt.in"),
+                           ("project1.cs.1.in", f"project1.{language}.1.in"),
+                           ("whats-new.cs.in", f"whats-new.{language}.in"),
+                           ("spelling.cs.txt", f"spelling.{language}.txt")):
+            shutil.copy(os.path.join(resources, czech), os.path.join(resources, new))
+        desktop = os.path.join(resources, "project1.desktop")
+        with open(desktop, encoding="utf-8") as f:
+            lines = f.read().split("\n")
+        lines += [line.replace("[cs]=", f"[{language}]=") for line in lines if "[cs]=" in line]
+        with open(desktop, "w", encoding="utf-8") as f:
+            f.write("\n".join(lines))
+        return root, resources
+
+    def test_a_new_language_from_its_files_alone(self):
+        for language in self.LANGUAGES:
+            with self.subTest(language):
+                self.try_language(language)
+
+    def try_language(self, language):
+        guide = f"NAVOD-{language.upper()}"
+        root, resources = self.copy(language, guide)
+
+        # The list of files, for the build and the tools.
+        out = io.StringIO()
+        with contextlib.redirect_stdout(out):
+            self.assertEqual(tr.main(["translations.py", "--files", resources]), 0)
+        self.assertLessEqual({f"guide {language} {guide}.{language}.txt.in {guide}.txt",
+                              f"page {language} project1.{language}.1.in",
+                              f"spelling {language} spelling.{language}.txt",
+                              f"whats_new {language} whats-new.{language}.in"},
+                             set(out.getvalue().splitlines()))
+
+        # Every check checks it; only its spelling would need its own texts and dictionary.
+        failed = [what for what, problems in tr.check_all(root) if problems]
+        self.assertLessEqual(set(failed), {f"{language}: spelling"})
+
+        # Each guide lists it, and it lists each guide.
+        entry = f"Česky: návod v češtině je v souboru {guide}.txt."
+        rows = {name: re.compile(rf"^  {re.escape(name)} +\S", re.M)
+                for name in ("README.txt", "NAVOD.txt", f"{guide}.txt")}
+        for template in ("README.txt.in", "NAVOD.cs.txt.in", f"{guide}.{language}.txt.in"):
+            text = tr.guide_text(resources, template)
+            self.assertEqual(entry in text, template != f"{guide}.{language}.txt.in", template)
+            for name, row in rows.items():
+                self.assertRegex(text, row, f"{template} lists {name}")
+
+        # A guide named as the Czech one is refused, naming both.
+        shutil.copy(os.path.join(resources, "NAVOD.cs.txt.in"),
+                    os.path.join(resources, f"NAVOD.{language}.txt.in"))
+        os.remove(os.path.join(resources, f"{guide}.{language}.txt.in"))
+        with self.assertRaises(tr.Problem) as refused:
+            tr.languages(resources)
+        self.assertIn(f"NAVOD.{language}.txt.in: the zip would hold it as NAVOD.txt, the name "
+                      "of NAVOD.cs.txt.in already", str(refused.exception))
+
+        # man finds its manual page for a user of that language, in a scratch manual tree that
+        # holds the English page too, as the package does.
+        tree = os.path.join(root, "tree")
+        for page, folder in (("project1.1.in", "man1"),
+                             (f"project1.{language}.1.in", f"{language}/man1")):
+            os.makedirs(os.path.join(tree, "usr/share/man", folder))
+            with open(os.path.join(resources, page), encoding="utf-8") as f:
+                text = re.sub(r"@[A-Z0-9_]+@", "x", f.read())
+            with gzip.open(os.path.join(tree, "usr/share/man", folder, "project1.1.gz"), "wt",
+                           encoding="utf-8") as f:
+                f.write(text)
+        found = subprocess.run(
+            ["bash", "-c", 'source "$0/tools/common.sh" && man_finds_page_in "$1" "$2"',
+             self.SOURCES, tree, language], capture_output=True, text=True, check=False)
+        self.assertEqual(found.returncode, 0, found.stdout + found.stderr)
 
 
 if __name__ == "__main__":
