@@ -32,11 +32,14 @@ ensure_packages() {
             missing+=("$pkg")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
+    say "Installing ${missing[*]}"
+    apt_get update -q
+    apt_get install -y -q "${missing[@]}"
+}
+apt_get() {  # apt-get, asking nothing, as root
     local sudo=()
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    say "Installing ${missing[*]}"
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "$@"
 }
 
 # Configures (once) and builds one CMake preset: all of it, or the targets named after it.
@@ -132,9 +135,11 @@ PY
 
 # python3-debian: reads the data file of tools/third_party_notices.py, Debian's control format.
 # For tools/translations.py: groff, which renders the manual pages, GLib's key-file parser
-# (python3-gi), which reads the desktop entry, and hunspell with its Czech dictionary.
+# (python3-gi), which reads the desktop entry, and hunspell (the dictionaries of the languages
+# found come from ensure_dictionaries). locales: the definitions of the locales that check_deb
+# makes for itself to ask man for a page as a user of its language.
 PACKAGES_RELEASE="git zip unzip dpkg-dev lintian desktop-file-utils man-db osslsigncode openssl"
-PACKAGES_RELEASE="$PACKAGES_RELEASE python3-debian groff-base python3-gi hunspell hunspell-cs"
+PACKAGES_RELEASE="$PACKAGES_RELEASE python3-debian groff-base python3-gi hunspell locales"
 # The package on the current Debian release: a minimal root made by debootstrap, checked against
 # the keys of the archive keyring (which holds the keys of the release after the machine's).
 PACKAGES_DEBIAN13="debootstrap debian-archive-keyring"
@@ -168,6 +173,59 @@ normalise_tree() {
 translations() { /usr/bin/python3 "$ROOT/tools/translations.py" --files "$ROOT/src/project1/resources"; }
 translated_guides() { translations | awk '$1 == "guide" { print $4 }'; }
 translated_man_languages() { translations | awk '$1 == "page" { print $2 }'; }
+
+# The Debian package of a language's hunspell dictionary, as apt knows it (installed, or in its
+# lists): hunspell-<language> (hunspell-cs; for pt_BR hunspell-pt-br), else, for a language
+# without a territory, hunspell-<language>-<language> (hunspell-de-de), else the first by name
+# of those that provide hunspell-dictionary-<language>. Says so on stderr when apt knows none.
+dictionary_package() {  # <language>
+    local name=${1,,} names
+    name=${name//_/-}
+    names=("hunspell-$name")
+    [[ $1 == *_* ]] || names+=("hunspell-$name-$name")
+    # shellcheck disable=SC2046
+    first_known_package "${names[@]}" ||
+        first_known_package $(apt-cache showpkg "hunspell-dictionary-$name" 2>/dev/null |
+            sed -n '/^Reverse Provides:/,$p' | tail -n +2 | cut -d' ' -f1 | LC_ALL=C sort -u) ||
+        {
+            echo "no hunspell dictionary for $1: apt knows no package ${names[*]/%/,} nor one" \
+                "that provides hunspell-dictionary-$name" >&2
+            return 1
+        }
+}
+# The first of the packages given that apt has a record of (a virtual package has none). In one
+# call: apt-cache reads all its lists anew each time when it keeps no cache, as images have it.
+first_known_package() {  # <package>…
+    local records package
+    [ $# -gt 0 ] || return 1
+    # (It fails when one is unknown, having shown the others.)
+    records=$(apt-cache show --no-all-versions "$@" 2>/dev/null) || true
+    for package; do
+        grep -x -F -e "Package: $package" <<<"$records" >/dev/null && { echo "$package"; return 0; }
+    done
+    return 1
+}
+# The dictionaries of the languages given, each package once; fails when one has none.
+dictionary_packages() {  # <language>…
+    local language package packages=() status=0
+    for language; do
+        if package=$(dictionary_package "$language"); then packages+=("$package"); else status=1; fi
+    done
+    [ ${#packages[@]} -eq 0 ] || printf '%s\n' "${packages[@]}" | LC_ALL=C sort -u
+    return "$status"
+}
+# Installs the hunspell dictionary of each language of the translations (which python3 lists:
+# install it first). apt may know a dictionary only once it has read its lists in (they may be
+# empty, as images leave them): when one is not found, once more after apt-get update.
+ensure_dictionaries() {
+    local languages packages
+    languages=$(translations | awk '{ print $2 }' | LC_ALL=C sort -u) || return 1
+    # shellcheck disable=SC2086
+    packages=$(dictionary_packages $languages 2>/dev/null) ||
+        { apt_get update -q && packages=$(dictionary_packages $languages); } || return 1
+    # shellcheck disable=SC2086
+    ensure_packages $packages
+}
 
 # The guides and manual pages in other languages say what the English ones say, and are spelt
 # right: tools/translations.py, from the sources alone.
@@ -223,12 +281,46 @@ signature_verifies() {  # exe, CA file
     osslsigncode verify -in "$1" -CAfile "$2" >"$1.verify" 2>&1 || { cat "$1.verify"; return 1; }
 }
 man_page_clean() { ! LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$1" 2>&1 >/dev/null | grep .; }
-# man, asked for a language's page, finds it in an unpacked package (root, language): as it
-# does for LANG=cs_CZ.UTF-8, say; LANGUAGE asks for the language without that locale installed.
+# The locale of a user of a language, as glibc's list of the locales it supports names its
+# definition, in UTF-8 and without a modifier: the language's own when it has a territory (pt_BR),
+# else the language in the territory that repeats it (de_DE), else in the first listed (cs_CZ).
+# Says so when the list has none.
+SUPPORTED_LOCALES=/usr/share/i18n/SUPPORTED
+locale_of() {  # <language>
+    [ -r "$SUPPORTED_LOCALES" ] ||
+        { echo "    no list of locales, $SUPPORTED_LOCALES (apt-get install locales)"; return 1; }
+    awk -v language="$1" '
+        $2 != "UTF-8" { next }
+        { name = $1; sub(/\.UTF-8$/, "", name) }
+        name !~ /^[a-z]+_[A-Z]+$/ { next }
+        name == language || name == language "_" toupper(language) { chosen = name; exit }
+        !first && substr(name, 1, length(language) + 1) == language "_" { first = name }
+        END { if (!chosen) chosen = first; if (chosen) print chosen; else exit 1 }
+    ' "$SUPPORTED_LOCALES" ||
+        { echo "    no locale of $1: $SUPPORTED_LOCALES lists none in UTF-8"; return 1; }
+}
+# man, asked for a language's page, finds it in an unpacked package (root, language) as it does
+# for a user of that language: in a locale of that language (sk_SK.UTF-8 for sk), made here with
+# localedef in a folder of the check's own (LOCPATH), as the machine may have none generated.
+# (man-db takes the language from the locale: asked with LANGUAGE=sk in the C locale, it gives
+# the English page for sk, pl and ru. It takes LOCPATH as it is not setuid, as Debian installs
+# it; a setuid man would say that it cannot set the locale, and the check would fail.)
 man_finds_page_in() {
-    local found
-    found=$(LANGUAGE=$2 LC_ALL=C.UTF-8 MANPATH="$1/usr/share/man" man -w project1 2>&1)
-    [ "$found" = "$1/usr/share/man/$2/man1/project1.1.gz" ] || { echo "    man found: $found"; return 1; }
+    local definition locales found status=0
+    definition=$(locale_of "$2") || { echo "$definition"; return 1; }
+    locales=$(mktemp -d) || return 1
+    found=$(localedef -i "$definition" -f UTF-8 "$locales/$definition.UTF-8" 2>&1) ||
+        # (It fails on a mere warning too, having made the locale.)
+        [ -f "$locales/$definition.UTF-8/LC_CTYPE" ] ||
+        { echo "    no locale of $2: localedef -i $definition -f UTF-8 said: $found"; status=1; }
+    if [ "$status" -eq 0 ]; then
+        found=$(env -u LANGUAGE LOCPATH="$locales" LANG="$definition.UTF-8" \
+            LC_ALL="$definition.UTF-8" MANPATH="$1/usr/share/man" man -w project1 2>&1)
+        [ "$found" = "$1/usr/share/man/$2/man1/project1.1.gz" ] ||
+            { echo "    man found, in $definition.UTF-8: $found"; status=1; }
+    fi
+    rm -rf "$locales"
+    return "$status"
 }
 # A guide's headings: each line of = or - signs as long as the line above it, in characters.
 headings_underlined() {  # zip, file in it

@@ -2,9 +2,11 @@
 # Tests of the shell tools on small fixtures: the checks of what the zip holds on a zip that
 # lacks a file, the check of the documents' links on good links and broken ones, a failed run
 # of tools/package, start_xvfb (tests/e2e/common.sh) when another server takes the number of
-# its display first, the archive the Debian 13 test finds in apt configurations of its own, and
-# the scripts that remove folders they make, given folders they must refuse: run as root in a
-# box of their own, where they could harm nothing else.
+# its display first, the archive the Debian 13 test finds in apt configurations of its own, the
+# locale of a language and man's page for it in a manual tree of its own, the hunspell dictionary
+# of a language in apt configurations of their own, and the scripts that remove folders they
+# make, given folders they must refuse: run as root in a box of their own, where they could harm
+# nothing else.
 #   tools/shell_test.sh
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -199,7 +201,7 @@ fails|backtick.md|backtick.md:1: nowhere.md: no such file|a link after a lone ba
 fails|good.md missing.md gone.md image.md|missing.md:3: nowhere.md: no such file;gone.md: cannot be read (No such file or directory);image.md:2: docs/shots/none.png: no such file|several files: each broken link, and a file given that is not there
 CASES
 
-# A run of tools/package that fails (in a tree of the tools alone, which cannot configure)
+# A run of tools/package that fails (in a tree of the tools alone, without the sources)
 # leaves behind none of an earlier run's artifacts that it was to write again.
 tree=$work/tree
 mkdir -p "$tree/tools"
@@ -326,6 +328,212 @@ stable-released bookworm - - none: stable's Release file names trixie
 stable-released trixie deb sec by stable, whose Release file names trixie
 stable bookworm deb sec by stable, empty lists: the one archive called so
 stable-and-another bookworm - sec none by stable, empty lists: two archives called so
+CASES
+
+# The locale of a user of a language, as glibc lists them: the territory that repeats the
+# language before the first listed, one in UTF-8 and without a modifier, and none for what no
+# locale of the machine's list is of.
+locale_is() {  # <language> <locale, or - for none>
+    local chosen
+    chosen=$(locale_of "$1") && [ "$2" != - ] && [ "$chosen" = "$2" ] && return 0
+    [ "$2" = - ] && [ "$chosen" = "    no locale of $1: $SUPPORTED_LOCALES lists none in UTF-8" ] &&
+        return 0
+    echo "    it gave: $chosen"
+    return 1
+}
+while read -r language expected why; do
+    case_ "locale_of $language: $expected, $why" locale_is "$language" "$expected"
+done <<'CASES'
+sk sk_SK the one listed
+de de_DE the territory that repeats the language, listed after de_AT
+cs cs_CZ the first listed, none repeating the language
+pt_BR pt_BR a language with its territory
+fil fil_PH three letters, listed without .UTF-8
+pt_XX - none for a territory not listed
+xx - none for a language not listed
+C - none for C, which is no language
+CASES
+
+# man_finds_page_in, in a manual tree of its own: an English page and one in each of sk, pl, cs
+# and pt_BR, each saying its language. man finds each language's page in a locale of that
+# language made for the check; it does not find one that is not there (ru: it finds the English
+# page), and the check says so, as it does when no locale of the language can be made: one that
+# the machine's list of locales does not name, or one named whose definition is not there (zz
+# in a list of its own).
+manual=$work/manual
+man_page() {  # <folder> <what it says>
+    mkdir -p "$manual/usr/share/man/$1" &&
+        printf '.TH PROJECT1 1\n.SH NAME\nproject1 \\- %b\n' "$2" |
+        gzip -n >"$manual/usr/share/man/$1/project1.1.gz"
+}
+man_page man1 "moves your data"
+man_page sk/man1 "presunie va\xc5\xa1e d\xc3\xa1ta"
+man_page pl/man1 "przenosi twoje dane"
+man_page cs/man1 "p\xc5\x99enese va\xc5\xa1e data"
+man_page pt_BR/man1 "move seus dados"
+printf 'zz_ZZ.UTF-8 UTF-8\n' >"$work/SUPPORTED"
+# $1: holds or fails; $2: the language; $3: the list of locales (- for the machine's); $4: what
+# the check must say, <tree> for the manual tree's folder of manual pages (nothing if it holds).
+man_check() {
+    local said status list=$SUPPORTED_LOCALES
+    [ "$3" = - ] || list=$work/$3
+    said=$(SUPPORTED_LOCALES=$list man_finds_page_in "$manual" "$2")
+    status=$?
+    if [ "$1" = holds ] && [ "$status" -ne 0 ]; then echo "    it failed"; status=1
+    elif [ "$1" = fails ] && [ "$status" -eq 0 ]; then echo "    it held"; status=1
+    else status=0
+    fi
+    [ -z "$4" ] && [ -z "$said" ] && return "$status"
+    [ -n "$4" ] && [[ $said == *"${4//<tree>/$manual/usr/share/man}"* ]] && return "$status"
+    echo "    it said: $said"
+    return 1
+}
+while IFS='|' read -r expect language list says why; do
+    case_ "man_finds_page_in $expect for $language: $why" \
+        man_check "$expect" "$language" "$list" "$says"
+done <<'CASES'
+holds|sk|-||man-db gives sk's page in sk_SK.UTF-8 (in the C locale, the English one)
+holds|pl|-||man-db gives pl's page in pl_PL.UTF-8 (in the C locale, the English one)
+holds|cs|-||its page
+holds|pt_BR|-||a language with its territory
+fails|ru|-|    man found, in ru_RU.UTF-8: <tree>/man1/project1.1.gz|no page of the language: the English one
+fails|xx|-|    no locale of xx: /usr/share/i18n/SUPPORTED lists none in UTF-8|a language no locale is of
+fails|zz|SUPPORTED|    no locale of zz: localedef -i zz_ZZ -f UTF-8 said: |a locale listed whose definition is not there
+CASES
+
+# The hunspell dictionary of a language, in an apt configuration of its own: named after the
+# language, or after it twice, or providing hunspell-dictionary-<language>, in apt's lists or
+# installed only; none for a language with none of these, and the check says so.
+apt_fixture dictionaries sources.list <<<'deb http://deb.example/debian bookworm main'
+released dictionaries deb.example_debian bookworm bookworm
+dictionaries=$work/apt/dictionaries
+cat >"$dictionaries/lists/deb.example_debian_dists_bookworm_main_binary-amd64_Packages" <<'EOF'
+Package: hunspell-cs
+Version: 1
+Architecture: all
+Provides: hunspell-dictionary, hunspell-dictionary-cs
+
+Package: hunspell-de-at
+Version: 1
+Architecture: all
+Provides: hunspell-dictionary, hunspell-dictionary-de
+
+Package: hunspell-de-de
+Version: 1
+Architecture: all
+Provides: hunspell-dictionary, hunspell-dictionary-de
+
+Package: hunspell-pt-br
+Version: 1
+Architecture: all
+Provides: hunspell-dictionary, hunspell-dictionary-pt-br
+
+Package: hunspell-en-us
+Version: 1
+Architecture: all
+Provides: hunspell-dictionary, hunspell-dictionary-en, hunspell-dictionary-en-us
+
+Package: hunspell-en-gb
+Version: 1
+Architecture: all
+Provides: hunspell-dictionary, hunspell-dictionary-en, hunspell-dictionary-en-gb
+
+Package: hunspell-sr-latn
+Version: 1
+Architecture: all
+Provides: hunspell-sr, hunspell-dictionary, hunspell-dictionary-sr
+EOF
+cat >"$dictionaries/status" <<'EOF'
+Package: hunspell-pl
+Status: install ok installed
+Version: 1
+Architecture: all
+Provides: hunspell-dictionary, hunspell-dictionary-pl
+EOF
+echo "Dir::State::status \"$dictionaries/status\";" >>"$dictionaries/apt.conf"
+dictionary_is() {  # <apt configuration, or - for the machine's> <language> <package, or ->
+    local found status
+    # shellcheck disable=SC2030  # for the one call
+    found=$( ([ "$1" = - ] || export APT_CONFIG=$1; dictionary_package "$2") 2>&1)
+    status=$?
+    if [ "$3" = - ]; then
+        [ "$status" -ne 0 ] && [[ $found == "no hunspell dictionary for $2: "* ]] && return 0
+    else
+        [ "$status" -eq 0 ] && [ "$found" = "$3" ] && return 0
+    fi
+    echo "    it gave: $found (status $status)"
+    return 1
+}
+while read -r language package why; do
+    case_ "dictionary_package $language: $package, $why" \
+        dictionary_is "$dictionaries/apt.conf" "$language" "$package"
+done <<'CASES'
+cs hunspell-cs the package named after the language
+de hunspell-de-de the one named after the language twice, before hunspell-de-at
+pt_BR hunspell-pt-br a language with its territory, lowercased
+en hunspell-en-gb the first of those that provide the language's dictionary
+sr hunspell-sr-latn a provider, not hunspell-sr, which is but its virtual name
+pl hunspell-pl installed only, not in apt's lists
+xx - none, and it says so
+CASES
+# As Debian names them, with this machine's apt: not when its lists are empty, as images leave
+# them (apt-get update reads them in).
+# shellcheck disable=SC2016  # apt's own $(…)
+if [ -z "$(apt-get indextargets --format '$(FILENAME)' 'Created-By: Packages' 2>/dev/null)" ]
+then
+    echo "skipped - dictionary_package with this machine's apt: its lists are empty"
+else
+    while read -r language package; do
+        case_ "dictionary_package $language: $package, with this machine's apt" \
+            dictionary_is - "$language" "$package"
+    done <<'CASES'
+cs hunspell-cs
+sk hunspell-sk
+de hunspell-de-de
+pt_BR hunspell-pt-br
+CASES
+fi
+
+# ensure_dictionaries installs the dictionaries of the languages that the translations have,
+# each once; when apt does not know one, it reads apt's lists in (apt-get update), once, and then
+# fails, saying so, if it still does not. apt-get and the installation are stood in for: the
+# update fills the lists in from the fixture above.
+apt_fixture dictionaries-unread sources.list <"$dictionaries/etc/sources.list"
+unread=$work/apt/dictionaries-unread
+echo "Dir::State::status \"$unread/status\";" >>"$unread/apt.conf" && : >"$unread/status"
+# $1: read or empty, the lists; $2: the languages; $3: what it must do and say, lines apart by ";".
+dictionaries_ensured() {
+    local lists=$1 wanted=$2 status
+    rm -f "$unread/lists/"*_*
+    [ "$lists" = empty ] || cp "$dictionaries/lists/"*_* "$unread/lists/"
+    (
+        # shellcheck disable=SC2031  # this run's own, in its subshell
+        export APT_CONFIG=$unread/apt.conf
+        # shellcheck disable=SC2317,SC2086  # run by ensure_dictionaries; the words, one a line
+        translations() { printf 'page %s file\n' $wanted; }
+        # shellcheck disable=SC2317
+        apt_get() {
+            echo "apt-get $*"
+            [ "$1" != update ] || cp "$dictionaries/lists/"*_* "$unread/lists/"
+        }
+        # shellcheck disable=SC2317
+        ensure_packages() { echo "install $*"; }
+        ensure_dictionaries
+    ) >"$work/out" 2>&1
+    status=$?
+    [ "$(cat "$work/out")" = "$(tr ';' '\n' <<<"$3")" ] ||
+        { echo "    it did and said:" && sed 's/^/    # /' "$work/out"; return 1; }
+    [[ $3 == *"no hunspell dictionary"* ]] && [ "$status" -ne 0 ] && return 0
+    [[ $3 != *"no hunspell dictionary"* ]] && [ "$status" -eq 0 ] && return 0
+    echo "    status $status"
+    return 1
+}
+while IFS='|' read -r lists languages does why; do
+    case_ "ensure_dictionaries, $why" dictionaries_ensured "$lists" "$languages" "$does"
+done <<'CASES'
+read|cs de cs|install hunspell-cs hunspell-de-de|apt's lists read: each dictionary once, no update
+empty|cs de|apt-get update -q;install hunspell-cs hunspell-de-de|apt's lists empty: read in, then the dictionaries
+empty|cs xx|apt-get update -q;no hunspell dictionary for xx: apt knows no package hunspell-xx, hunspell-xx-xx, nor one that provides hunspell-dictionary-xx|a language without one: the update, then it says so and fails
 CASES
 
 # The scripts that remove what they make in a folder given them, given one that they must
