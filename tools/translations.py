@@ -280,6 +280,11 @@ def program_quotes(text, program):
     return {flat(quoted) for quoted in re.findall(LOW_QUOTED, text)} & program
 
 
+def without_program_quotes(text, program):
+    """The text with its quotations in „…“ that are the program's texts taken out."""
+    return re.sub(LOW_QUOTED, lambda m: " " if flat(m.group(1)) in program else m.group(), text)
+
+
 def marks(point, translation=False, program=frozenset()):
     """What a point names that no translation changes: the program's texts in straight double
     quotes (in a translation also in „…“, those that are among `program`), numbers (and
@@ -288,8 +293,7 @@ def marks(point, translation=False, program=frozenset()):
     the English "1.5 s" does. A comma and a space part numbers ("1, 2 a 4"), and so does the
     space that groups thousands ("1 000", named as the English "1,000" is: 1 and 000)."""
     quoted = program_quotes(point, program) if translation else set()
-    rest = re.sub(r'"[^"]*"', " ", re.sub(LOW_QUOTED, lambda m: " " if flat(m.group(1)) in
-                                          quoted else m.group(), point))
+    rest = re.sub(r'"[^"]*"', " ", without_program_quotes(point, quoted))
     platform = re.match(r"\w+:", point)
     number = r"\d+(?:[.,]\d+)*" if translation else r"\d+(?:\.\d+)*"
     return ({flat(text) for text in re.findall(r'"([^"]*)"', point)} | quoted
@@ -340,7 +344,7 @@ def guide_prose(text, program=frozenset()):
     if text.count('"') % 2:
         raise Problem("a straight double quote without its pair")
     text = re.sub(r'"[^"]*"', " ", text)
-    text = re.sub(LOW_QUOTED, lambda m: " " if flat(m.group(1)) in program else m.group(), text)
+    text = without_program_quotes(text, program)
     return re.sub(r"->\s*\S+", " ", text)
 
 
@@ -415,7 +419,7 @@ def check_all(root):
         """The program's texts, as the English sources quote them (see the top)."""
         english = page("project1.1.in")
         box, stderr = english_messages(english)
-        quoted = [read(os.path.join(resources, name)) for name in ("README.txt.in", "changelog.in")]
+        quoted = [read(os.path.join(resources, name)) for name in (ENGLISH_GUIDE, "changelog.in")]
         return frozenset(box + stderr
                          + [flat(q) for text in quoted for q in re.findall(r'"([^"]*)"', text)]
                          + [flat(q) for q in re.findall(r"“([^”]*)”", text_of(english))])
