@@ -1,24 +1,22 @@
-// Linux only: a real full device, an over-long name, and where C: lies.
+// Linux only: a real full device, an over-long name, and names on C: in another case.
 #include <gtest/gtest.h>
-#include <pwd.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "native_path.h"
 #include "record_conversion.h"
 #include "support/conversion_fixture.h"
 #include "support/run_error_assert.h"
+#include "support/trees.h"
 
 namespace conversion {
 namespace {
 
+namespace fs = std::filesystem;
 using testsupport::ConversionTest;
+using testsupport::transferBytes;
+using testsupport::utf8;
 
 TEST_F(ConversionTest, FullDeviceIsDiskFull) {
     setTransferFilePath("/dev/full");
@@ -38,91 +36,71 @@ TEST_F(ConversionTest, UnmatchedErrnoNamesItsOwnCode) {
     EXPECT_RUN_ERROR(ConvertSourceFile(name), 1036, "Unknown Run-Time error : 1036");
 }
 
-// Where C: lies: the Wine prefix from WINEPREFIX or the home folder, and its dosdevices/c: link.
-class NativePath : public ::testing::Test {
+// The program's own paths on a drive whose names are in other cases than the program spells
+// them: each run reaches the files Windows programs under Wine reach by those paths.
+class OtherCaseDrive : public ::testing::Test {
   protected:
     void SetUp() override {
-        for (const char* name : {"HOME", "WINEPREFIX"}) {
-            const char* value = std::getenv(name);
-            saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-        }
-        ::setenv("HOME", "/home/someone", 1);
-        ::unsetenv("WINEPREFIX");
-        prefix = std::filesystem::path(::testing::TempDir()) / "native-path-prefix";
-        std::filesystem::remove_all(prefix);
-        std::filesystem::create_directories(prefix / "dosdevices");
+        ::setenv("WINEPREFIX", (utf8(dir.path()) + "/p").c_str(), 1);
+        setTransferFilePath("");
+        ReleaseModuleState();
     }
-    void TearDown() override {
-        for (const auto& [name, value] : saved) {
-            if (value) {
-                ::setenv(name.c_str(), value->c_str(), 1);
-            } else {
-                ::unsetenv(name.c_str());
-            }
+    void TearDown() override { setTransferFilePath(""); }
+
+    // The names in a folder of the drive, in the order it lists them.
+    std::vector<std::string> entries(const std::string& folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir / "p/drive_c" / folder)) {
+            names.push_back(utf8(entry.path().filename()));
         }
-        std::filesystem::remove_all(prefix);
+        return names;
     }
 
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
-    std::filesystem::path prefix;
+    testsupport::SavedEnvironment environment;
+    testsupport::TempDir dir;
+    std::string drive = utf8(dir.path()) + "/p/drive_c";
 };
 
-TEST_F(NativePath, DriveCAsWineFindsIt) {
-    const std::string p = prefix.string();
-    struct Case {
-        const char* what;
-        std::optional<std::string> winePrefix;  // nullopt: unset
-        std::optional<std::string> link;        // the target of <prefix>/dosdevices/c:
-        std::string drive;
-    };
-    const Case cases[] = {
-        {"unset: the default prefix", std::nullopt, std::nullopt, "/home/someone/.wine/drive_c"},
-        {"empty: the default prefix", "", std::nullopt, "/home/someone/.wine/drive_c"},
-        {"set, no c: link", p, std::nullopt, p + "/drive_c"},
-        {"set with a final slash", p + "/", std::nullopt, p + "/drive_c"},
-        {"Wine's own link", p, "../drive_c", p + "/drive_c"},
-        {"a link to another folder", p, "/srv/windows-c", "/srv/windows-c"},
-        {"a relative link elsewhere", p, "../../elsewhere/c",
-         (prefix.parent_path() / "elsewhere" / "c").string()},
-        {"a dangling link, as it stands", p, p + "/nowhere", p + "/nowhere"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        if (c.winePrefix) {
-            ::setenv("WINEPREFIX", c.winePrefix->c_str(), 1);
-        } else {
-            ::unsetenv("WINEPREFIX");
-        }
-        std::filesystem::remove(prefix / "dosdevices" / "c:");
-        if (c.link) std::filesystem::create_symlink(*c.link, prefix / "dosdevices" / "c:");
-        EXPECT_EQ(paths::nativePath("C:\\WooFqDaz9\\DatZData.txt"),
-                  c.drive + "/WooFqDaz9/DatZData.txt");
-        EXPECT_EQ(paths::nativePath("c:\\Zorvanith\\ZDatabase"), c.drive + "/Zorvanith/ZDatabase");
-        EXPECT_EQ(paths::environmentProblem(), std::nullopt);
-    }
+const std::string kRecord = "Nov\xC3\xA1k\nJan\n01.02.2003\n";
+const std::string kConverted =
+    transferBytes({"Novak", "Jan", "01.02.2003", "", "", "", "", "", "", ") ", "", "", ""});
+const std::string kBlank = transferBytes(
+    {"", "", "88.88.8888", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", ""});
+
+TEST_F(OtherCaseDrive, TransferFolderOfAnotherCase) {
+    testsupport::makeEntry(dir.path(), "p/drive_c/woofqdaz9/");
+    WriteBlankTransferFile();
+    EXPECT_EQ(testsupport::readBytes(dir / "p/drive_c/woofqdaz9/DatZData.txt"), kBlank);
+    EXPECT_EQ(entries(""), std::vector<std::string>{"woofqdaz9"});
 }
 
-TEST_F(NativePath, RelativeWinePrefixIsRefused) {
-    ::setenv("WINEPREFIX", "wine-app", 1);
-    const auto problem = paths::environmentProblem();
-    ASSERT_TRUE(problem.has_value());
-    EXPECT_NE(problem->find("WINEPREFIX"), std::string::npos) << *problem;
-    EXPECT_NE(problem->find("\"wine-app\""), std::string::npos) << *problem;
+TEST_F(OtherCaseDrive, TransferFileOfAnotherCaseIsReplacedWhereItIs) {
+    testsupport::makeEntries(dir.path(), {"p/drive_c/WOOFQDAZ9/DATZDATA.TXT",
+                                          "p/drive_c/ZORVANITH/zdatabase/NOVAK.TXT"});
+    testsupport::writeBytes(dir / "p/drive_c/ZORVANITH/zdatabase/NOVAK.TXT", kRecord);
+    ConvertSourceFile(drive + "/Zorvanith/ZDatabase/novak.txt");
+    EXPECT_EQ(testsupport::readBytes(dir / "p/drive_c/WOOFQDAZ9/DATZDATA.TXT"), kConverted);
+    EXPECT_EQ(entries("WOOFQDAZ9"), std::vector<std::string>{"DATZDATA.TXT"});
+    WriteBlankTransferFile();
+    EXPECT_EQ(testsupport::readBytes(dir / "p/drive_c/WOOFQDAZ9/DATZDATA.TXT"), kBlank);
+    EXPECT_EQ(entries("WOOFQDAZ9"), std::vector<std::string>{"DATZDATA.TXT"});
 }
 
-TEST_F(NativePath, WithoutHomeThePasswordDatabaseTells) {
-    const struct passwd* entry = ::getpwuid(::getuid());
-    ASSERT_NE(entry, nullptr);
-    const std::string home = entry->pw_dir;
-    for (bool unset : {true, false}) {
-        if (unset) {
-            ::unsetenv("HOME");
-        } else {
-            ::setenv("HOME", "", 1);
-        }
-        EXPECT_EQ(paths::nativePath("C:\\WooFqDaz9\\DatZData.txt"),
-                  (home == "/" ? "" : home) + "/.wine/drive_c/WooFqDaz9/DatZData.txt");
-    }
+TEST_F(OtherCaseDrive, TransferFilePickedInAnotherCaseIsRefused) {
+    testsupport::makeEntry(dir.path(), "p/drive_c/WooFqDaz9/DatZData.txt");
+    const std::string before = testsupport::readBytes(dir / "p/drive_c/WooFqDaz9/DatZData.txt");
+    EXPECT_RUN_ERROR(ConvertSourceFile(drive + "/woofqdaz9/DATZDATA.TXT"), 5, "Access denied");
+    EXPECT_EQ(testsupport::readBytes(dir / "p/drive_c/WooFqDaz9/DatZData.txt"), before);
+}
+
+TEST_F(OtherCaseDrive, WhatIsMissingInEveryCaseStaysMissing) {
+    testsupport::makeEntry(dir.path(), "p/drive_c/zorvanith/zdatabase/");
+    EXPECT_RUN_ERROR(ConvertSourceFile(drive + "/Zorvanith/ZDatabase/abc.txt"), 2,
+                     "File not found");
+    EXPECT_RUN_ERROR(ConvertSourceFile(drive + "/Zorvanith/Missing/abc.txt"), 3,
+                     "Invalid filename");
+    EXPECT_RUN_ERROR(WriteBlankTransferFile(), 3, "Invalid filename");
+    EXPECT_EQ(entries(""), std::vector<std::string>{"zorvanith"});
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "record_conversion.h"
 #include "run_error.h"
 #include "support/files.h"
+#include "support/trees.h"
 
 namespace {
 
@@ -284,6 +285,29 @@ TEST(TransferFlush, NewEntryIsFlushedInTheFolderThatHoldsIt) {
             EXPECT_EQ(scene.transferIsLink(), !c.layout.links.empty());
         }
     }
+}
+
+// On C: the transfer folder Wine reaches in another case is the one that gets the entry, and
+// the one flushed.
+TEST(TransferFlush, NewEntryInAFolderOfAnotherCaseOnC) {
+    const testsupport::SavedEnvironment environment;
+    Scene scene({"a folder of another case on C:",
+                 {"p/drive_c/woofqdaz9"},
+                 {},
+                 "p/drive_c/WooFqDaz9/DatZData.txt",
+                 "p/drive_c/woofqdaz9/DatZData.txt"});
+    ::setenv("WINEPREFIX", testsupport::utf8(scene / "p").c_str(), 1);
+    scene.build();
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        EXPECT_EQ(Scene::outcome(WriteBlankTransferFile), "");
+        EXPECT_EQ(scene.fileBytes(), kBlank);
+        const std::string file = "file p/drive_c/woofqdaz9/DatZData.txt";
+        const Flushed expected =
+            run == 1 ? Flushed{file, "folder p/drive_c/woofqdaz9"} : Flushed{file};
+        EXPECT_EQ(scene.flushed(), expected);
+    }
+    EXPECT_FALSE(fs::exists(scene / "p/drive_c/WooFqDaz9"));
 }
 
 TEST(TransferFlush, FailedFlushOfTheNewEntryIsDiskFullWhenItIsOursAndTheNextRunWorks) {

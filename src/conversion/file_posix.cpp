@@ -1,5 +1,6 @@
 // File seam on Linux and other POSIX systems: open/read/write/close, with the Windows
-// sharing terms emulated by open-file-description locks.
+// sharing terms emulated by open-file-description locks, and each name on C: found as Wine
+// finds it for Windows programs (paths::foundPath).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <limits>
 
 #include "file_seam.h"
+#include "native_path.h"
 #include "run_error.h"
 
 namespace conversion::seam {
@@ -111,8 +113,9 @@ int fdOf(Handle handle) { return static_cast<int>(handle); }
 
 }  // namespace
 
-int openForReading(const std::string& path, Handle& handle) {
+int openForReading(const std::string& asGiven, Handle& handle) {
     handle = kNoHandle;
+    const std::string path = paths::foundPath(asGiven);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return openFailure(errno, path);
     struct stat st {};
@@ -123,8 +126,9 @@ int openForReading(const std::string& path, Handle& handle) {
     return 0;
 }
 
-int openForWriting(const std::string& path, Handle& handle, bool& created) {
+int openForWriting(const std::string& asGiven, Handle& handle, bool& created) {
     handle = kNoHandle;
+    const std::string path = paths::foundPath(asGiven);
     // Not O_TRUNC: the file is emptied only once the sharing terms allow this open. A file
     // that is not there is created apart, to know that its folder has a new entry.
     int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
@@ -181,7 +185,7 @@ int sync(Handle handle) {
 }
 
 int syncFolder(Handle handle, const std::string& path) {
-    const int folder = openFolderOfEntry(fdOf(handle), path);
+    const int folder = openFolderOfEntry(fdOf(handle), paths::foundPath(path));
     if (folder < 0) {
         // A folder the user may write into but not list (mode 0333) cannot be opened for
         // reading, and Linux flushes nothing through a handle that only looks names up. The

@@ -1,6 +1,8 @@
 // The one point where the record conversion reaches the operating system for files.
 // One implementation per platform (file_posix.cpp, file_win32.cpp); the tests link a
-// fault-injecting one. Every call returns 0 on success or a run-time error code.
+// fault-injecting one. Every call returns 0 on success or a run-time error code. A path names
+// the file that Windows programs reach by it: on Linux a name on C: in another case than the
+// one on the disk names the file on the disk (paths::foundPath).
 #pragma once
 
 #include <cstddef>

@@ -64,10 +64,9 @@ class CloseOnFailure {
 
 }  // namespace
 
-const std::string& transferFilePath() {
-    static const std::string fixed = paths::nativePath(kTransferFile);
+std::string transferFilePath() {
     const std::string& chosen = transferPathOverride();
-    return chosen.empty() ? fixed : chosen;
+    return chosen.empty() ? paths::nativePath(kTransferFile) : chosen;
 }
 
 void setTransferFilePath(std::string path) { transferPathOverride() = std::move(path); }

@@ -36,7 +36,7 @@ void ReleaseModuleState();
 
 // The transfer file's path on this platform. Tests point it elsewhere with
 // setTransferFilePath; an empty path restores the fixed one.
-const std::string& transferFilePath();
+std::string transferFilePath();
 void setTransferFilePath(std::string path);
 
 }  // namespace conversion

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "forms.h"
+#include "native_path.h"
 
 namespace forms {
 namespace {
@@ -31,8 +32,10 @@ bool hasExtension(std::string_view path) {
     return name.find('.') != std::string_view::npos;
 }
 
+// As Windows tests it: on Linux a name on C: in another case names the file on the disk.
 bool fileExists(const std::string& utf8Path) {
-    const std::filesystem::path path(std::u8string(utf8Path.begin(), utf8Path.end()));
+    const std::string found = paths::foundPath(utf8Path);
+    const std::filesystem::path path(std::u8string(found.begin(), found.end()));
     std::error_code error;
     return std::filesystem::exists(path, error) && !std::filesystem::is_directory(path, error);
 }

@@ -1,5 +1,5 @@
 // Elsewhere C: is the C: drive of the user's Wine prefix, where both editions of the
-// application live, found as Wine finds it.
+// application live, found as Wine finds it, and so is each name on it.
 #include <pwd.h>
 #include <unistd.h>
 
@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "name_lookup.h"
 #include "native_path.h"
 
 namespace paths {
@@ -36,20 +37,27 @@ const char* winePrefixVariable() {
     return prefix != nullptr && *prefix != '\0' ? prefix : nullptr;
 }
 
-// The folder of drive C: the target of the prefix's dosdevices/c: link, which Wine's own
-// configuration changes, else <prefix>/drive_c. A dangling link is taken as it stands: the
-// folders under it are then missing, as any missing folder is.
+// The folder of drive C: what the prefix's dosdevices/c: link leads to, which Wine's own
+// configuration changes, else <prefix>/drive_c. The kernel follows the link, as it does for
+// Wine: a ".." in its target that comes after a link steps out of where that link leads, not
+// out of the folder the path spells. So the link's target joined to its folder as text counts
+// only where it is the very folder the kernel reaches; where it is not, the kernel's own path
+// is taken (measured with Wine 8.0, with dosdevices itself a link to a folder beside another
+// drive_c: Wine wrote into that other one). A dangling link is kept as the path of the link
+// itself, through which nothing is found, as Wine finds nothing.
 fs::path driveC() {
     const char* variable = winePrefixVariable();
     const fs::path prefix =
         variable != nullptr ? fs::path(variable) : fs::path(homeFolder()) / ".wine";
     const fs::path link = prefix / "dosdevices" / "c:";
     std::error_code error;
-    if (fs::is_symlink(fs::symlink_status(link, error))) {
-        const fs::path target = fs::read_symlink(link, error);
-        if (!error) return (link.parent_path() / target).lexically_normal();
-    }
-    return prefix / "drive_c";
+    if (!fs::is_symlink(fs::symlink_status(link, error))) return prefix / "drive_c";
+    const fs::path target = fs::read_symlink(link, error);
+    if (error) return prefix / "drive_c";
+    const fs::path asWritten = (link.parent_path() / target).lexically_normal();
+    if (fs::equivalent(link, asWritten, error)) return asWritten;
+    const fs::path reached = fs::canonical(link, error);
+    return error ? link : reached;
 }
 
 }  // namespace
@@ -68,7 +76,15 @@ std::string nativePath(std::string_view windowsPath) {
     const bool onDriveC =
         rest.size() >= 3 && (rest[0] == 'C' || rest[0] == 'c') && rest[1] == ':' && rest[2] == '/';
     if (!onDriveC) return rest;
-    return (driveC() / rest.substr(3)).string();
+    return findPath(driveC().string(), std::string_view(rest).substr(3));
+}
+
+std::string foundPath(const std::string& path) {
+    const std::string drive = driveC().string();
+    const bool onDriveC = path.size() > drive.size() && path.compare(0, drive.size(), drive) == 0 &&
+                          path[drive.size()] == '/';
+    if (!onDriveC) return path;
+    return findPath(drive, std::string_view(path).substr(drive.size()));
 }
 
 }  // namespace paths

@@ -5,6 +5,8 @@ namespace paths {
 
 std::string nativePath(std::string_view windowsPath) { return std::string(windowsPath); }
 
+std::string foundPath(const std::string& path) { return path; }
+
 std::optional<std::string> environmentProblem() { return std::nullopt; }
 
 }  // namespace paths

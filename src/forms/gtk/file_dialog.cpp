@@ -1,9 +1,12 @@
 // The file-open dialog on GTK: a GtkFileChooserDialog, with our own accept rules.
 #include <gtk/gtk.h>
 
+#include <string_view>
+
 #include "native_path.h"
 #include "platform.h"
 #include "window.h"
+#include "windows_names.h"
 
 namespace platform {
 namespace {
@@ -11,6 +14,16 @@ namespace {
 // The Open button's response: one of our own, so that GTK's own accept checks (which refuse
 // a typed name in a missing folder) are skipped and ours apply.
 constexpr int kResponseOpen = 1;
+
+// A file type's pattern matched as Windows matches it, ignoring case, so that NOVAK.TXT is
+// listed under *.txt. GTK's own patterns compare case and all. Folders are listed whatever
+// their name.
+gboolean matchesFileType(const GtkFileFilterInfo* info, gpointer pattern) {
+    if (info->filename == nullptr) return FALSE;
+    const std::string_view path = info->filename;
+    const std::string_view name = path.substr(path.find_last_of('/') + 1);
+    return paths::matchesPattern(name, static_cast<const char*>(pattern));
+}
 
 }  // namespace
 
@@ -28,7 +41,8 @@ std::optional<std::string> showOpenDialog(const OpenDialogRequest& request) {
     for (const FileType& type : request.fileTypes) {
         GtkFileFilter* filter = gtk_file_filter_new();
         gtk_file_filter_set_name(filter, type.label.c_str());
-        gtk_file_filter_add_pattern(filter, type.pattern.c_str());
+        gtk_file_filter_add_custom(filter, GTK_FILE_FILTER_FILENAME, matchesFileType,
+                                   g_strdup(type.pattern.c_str()), g_free);
         gtk_file_chooser_add_filter(chooser, filter);
     }
     if (!request.initialDir.empty()) {
@@ -46,8 +60,9 @@ std::optional<std::string> showOpenDialog(const OpenDialogRequest& request) {
         if (name == nullptr) continue;
         const std::string path = name;
         g_free(name);
-        if (g_file_test(path.c_str(), G_FILE_TEST_IS_DIR)) {
-            gtk_file_chooser_set_current_folder(chooser, path.c_str());  // a folder is entered
+        if (g_file_test(paths::foundPath(path).c_str(), G_FILE_TEST_IS_DIR)) {
+            // A folder is entered.
+            gtk_file_chooser_set_current_folder(chooser, paths::foundPath(path).c_str());
             continue;
         }
         chosen = path;
