@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "forms.h"
-#include "native_path.h"
 
 namespace forms {
 namespace {
@@ -32,10 +31,8 @@ bool hasExtension(std::string_view path) {
     return name.find('.') != std::string_view::npos;
 }
 
-// As Windows tests it: on Linux a name on C: in another case names the file on the disk.
 bool fileExists(const std::string& utf8Path) {
-    const std::string found = paths::foundPath(utf8Path);
-    const std::filesystem::path path(std::u8string(found.begin(), found.end()));
+    const std::filesystem::path path(std::u8string(utf8Path.begin(), utf8Path.end()));
     std::error_code error;
     return std::filesystem::exists(path, error) && !std::filesystem::is_directory(path, error);
 }

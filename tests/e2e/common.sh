@@ -109,9 +109,17 @@ await() {
 # A screenshot of the window last awaited, as the README shows it: $shots/$1.png.
 shot() { window_shot "$shots/$1.png"; }
 
-# The sample records in the data folder, and the transfer folder, empty.
+# The sample records in the data folder, and the transfer folder, empty; the two folders an
+# earlier case left in another case are gone too.
 fresh_drive() {
-    rm -rf "${drive_c:?}/Zorvanith" "${drive_c:?}/WooFqDaz9"
+    local entry
+    for entry in "${drive_c:?}"/*; do
+        shopt -s nocasematch
+        case "${entry##*/}" in
+            zorvanith | woofqdaz9) rm -rf "${entry:?}" ;;
+        esac
+        shopt -u nocasematch
+    done
     mkdir -p "$data" "$drive_c/WooFqDaz9"
     cp "$samples"/* "$data/"
 }

@@ -319,6 +319,30 @@ case_double_click_on_a_name_with_a_hacek() {
     expect_transfer černý.txt
 }
 
+# Names on C: in other cases than the program spells them, as an installer may have made them:
+# the dialog opens in the data folder all the same and lists NOVAK.TXT under *.txt, and the
+# record picked goes to the transfer file there is, in whatever case.
+case_names_in_another_case() {
+    mv "$drive_c/Zorvanith/ZDatabase" "$drive_c/Zorvanith/zdatabase"
+    mv "$drive_c/Zorvanith" "$drive_c/ZORVANITH"
+    mv "$drive_c/WooFqDaz9" "$drive_c/woofqdaz9"
+    local folder=$drive_c/ZORVANITH/zdatabase transfer=$drive_c/woofqdaz9/DATZDATA.TXT
+    rm "$folder"/*.txt
+    cp "$samples/novak.txt" "$folder/NOVAK.TXT"
+    echo "old content" >"$transfer"
+    start
+    if await "Open existing file"; then
+        shot dialog-other-case
+        geometry "$window"
+        xdotool mousemove $((cx + first_row[0])) $((cy + first_row[1])) \
+            click --repeat 2 --delay 80 1
+    fi
+    expect_exit 0
+    expect_transfer novak.txt
+    [ "$(ls "$drive_c/woofqdaz9")" = DATZDATA.TXT ] ||
+        fail "the transfer folder holds $(ls "$drive_c/woofqdaz9" | tr '\n' ' ')"
+}
+
 # Return and space press the focused button, Esc does nothing in the window, and the focus
 # comes back to the button when a box closes. The box of the automatic run has no owner; a
 # later one belongs to the window.
@@ -408,6 +432,8 @@ run_case "a typed name in a missing folder is accepted, and fails as Invalid fil
     case_typed_name_in_a_missing_folder
 run_case "a file named with č, picked by double-click, is converted" \
     case_double_click_on_a_name_with_a_hacek
+run_case "names in other cases: NOVAK.TXT is listed and picked, DATZDATA.TXT replaced" \
+    case_names_in_another_case
 if [ "$mode" = wine ]; then
     run_case "the whole task from the keyboard alone" case_keyboard_alone
     for scale in 96 120 144 192; do

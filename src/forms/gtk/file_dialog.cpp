@@ -65,7 +65,9 @@ std::optional<std::string> showOpenDialog(const OpenDialogRequest& request) {
             gtk_file_chooser_set_current_folder(chooser, paths::foundPath(path).c_str());
             continue;
         }
-        chosen = path;
+        // The file Windows programs would reach by that name, whatever its case, so that the
+        // default extension is added only when no such file exists, as on Windows.
+        chosen = paths::foundPath(path);
         break;
     }
     gtk_widget_destroy(dialog);
