@@ -187,25 +187,25 @@ class Setup:
         shutil.rmtree(self.base, ignore_errors=True)
         template_drive = os.path.join(self.template, "drive_c")
         b = self.base
+
+        def dosdevices(folder, drive_c):
+            os.makedirs(folder)
+            os.symlink(drive_c, f"{folder}/c:")
+            os.symlink("/", f"{folder}/z:")
+
         if self.name == "plain":
             new_prefix(self.template, f"{b}/pfx")
-            os.makedirs(f"{b}/pfx/dosdevices")
-            os.symlink("../drive_c", f"{b}/pfx/dosdevices/c:")
-            os.symlink("/", f"{b}/pfx/dosdevices/z:")
+            dosdevices(f"{b}/pfx/dosdevices", "../drive_c")
             self.wineprefix, self.drive = f"{b}/pfx", f"{b}/pfx/drive_c"
         elif self.name == "dosdevices a link":
             new_prefix(self.template, f"{b}/pfx")
-            os.makedirs(f"{b}/shared/dosdevices")
-            os.symlink("../drive_c", f"{b}/shared/dosdevices/c:")
-            os.symlink("/", f"{b}/shared/dosdevices/z:")
+            dosdevices(f"{b}/shared/dosdevices", "../drive_c")
             os.symlink("../shared/dosdevices", f"{b}/pfx/dosdevices")
             self.wineprefix, self.drive = f"{b}/pfx", f"{b}/shared/drive_c"
             self.decoy = f"{b}/pfx/drive_c"
         else:  # the prefix reached through a link, its c: two folders up
             new_prefix(self.template, f"{b}/real/pfx")
-            os.makedirs(f"{b}/real/pfx/dosdevices")
-            os.symlink("../../x", f"{b}/real/pfx/dosdevices/c:")
-            os.symlink("/", f"{b}/real/pfx/dosdevices/z:")
+            dosdevices(f"{b}/real/pfx/dosdevices", "../../x")
             os.symlink("real/pfx", f"{b}/link")
             self.wineprefix, self.drive = f"{b}/link", f"{b}/real/x"
             self.decoy = f"{b}/x"
