@@ -41,21 +41,32 @@ struct Failure {
     int nth;
     int code;
     const char* message;
-    bool transferOpened;  // the failure comes after the transfer file was emptied
+    bool transferOpened;  // the failure leaves the transfer file empty
 };
+
+// The files there are: the source and the transfer file, and no file of the replacement's own.
+std::vector<std::string> names() {
+    std::vector<std::string> list;
+    for (const auto& [name, bytes] : faultseam::files()) list.push_back(name);
+    return list;
+}
 
 TEST_F(FaultTest, EveryStepOfTheConversionFailing) {
     const std::vector<Failure> failures = {
         {"open the source", Call::openForReading, 1, 2, "File not found", false},
         {"open the source", Call::openForReading, 1, 4, "Too many open files", false},
-        {"open the transfer file", Call::openForWriting, 1, 3, "Invalid filename", false},
-        {"open the transfer file", Call::openForWriting, 1, 5, "Access denied", false},
+        {"open the transfer file", Call::openReplacement, 1, 3, "Invalid filename", false},
+        {"open the transfer file", Call::openReplacement, 1, 5, "Access denied", false},
         {"first read", Call::read, 1, 150, "Unknown Run-Time error : 150", true},
         {"a later read", Call::read, 5, 6, "Invalid file handle", true},
         {"a write while storing", Call::write, 2, 112, "Disk Full", true},
         {"the write at close", Call::write, 6, 5, "Disk Full", true},
-        {"flushing the transfer file to disk", Call::sync, 1, 5, "Disk Full", true},
         {"closing the source", Call::close, 1, 1005, "Unknown Run-Time error : 1005", true},
+        {"flushing the new content to disk", Call::sync, 1, 5, "Disk Full", true},
+        {"putting it in place", Call::replace, 1, 1005, "Unknown Run-Time error : 1005", true},
+        // Refused: someone holds the transfer file; it keeps its content, as at the open.
+        {"putting it in place", Call::replace, 1, 5, "Access denied", false},
+        {"flushing the folder's entry", Call::syncFolder, 1, 1005, "Disk Full", true},
         {"closing the transfer file", Call::close, 2, 6, "Invalid file handle", true},
     };
     for (const Failure& f : failures) {
@@ -63,16 +74,19 @@ TEST_F(FaultTest, EveryStepOfTheConversionFailing) {
         source(100);  // 1326 bytes out: five full blocks while storing, the rest at close
         faultseam::failAt(f.call, f.nth, f.code);
         // Storing or flushing the transfer file fails as Disk Full, whatever the system said.
-        EXPECT_RUN_ERROR(ConvertSourceFile(kSource),
-                         f.call == Call::write || f.call == Call::sync ? 101 : f.code, f.message);
+        const bool store =
+            f.call == Call::write || f.call == Call::sync || f.call == Call::syncFolder;
+        EXPECT_RUN_ERROR(ConvertSourceFile(kSource), store ? 101 : f.code, f.message);
         EXPECT_EQ(faultseam::openHandles(), 0) << f.step;
         EXPECT_FALSE(SOUBORREAD.isOpen()) << f.step;
         EXPECT_FALSE(SOUBORWRITE.isOpen()) << f.step;
         EXPECT_EQ(faultseam::files()[kTransfer], f.transferOpened ? "" : "old content") << f.step;
+        EXPECT_EQ(names(), (std::vector<std::string>{kTransfer, kSource})) << f.step;
 
         // Nothing is left behind that would keep the next run from working.
         ConvertSourceFile(kSource);
         EXPECT_EQ(faultseam::files()[kTransfer].size(), 13u * 102u) << f.step;
+        EXPECT_EQ(names(), (std::vector<std::string>{kTransfer, kSource})) << f.step;
     }
 }
 
@@ -85,7 +99,7 @@ TEST_F(FaultTest, ShortWriteIsDiskFull) {
 }
 
 TEST_F(FaultTest, BlankWriteFailing) {
-    faultseam::failAt(Call::openForWriting, 1, 5);
+    faultseam::failAt(Call::openReplacement, 1, 5);
     EXPECT_RUN_ERROR(WriteBlankTransferFile(), 5, "Access denied");
     EXPECT_EQ(faultseam::files()[kTransfer], "old content");
 
@@ -110,28 +124,84 @@ TEST_F(FaultTest, BlankWriteFailing) {
     EXPECT_EQ(faultseam::openHandles(), 0);
 }
 
-TEST_F(FaultTest, TransferFileIsFlushedToDiskWholeBeforeItIsReleased) {
+// Over the file that is there, or where there is none, the new content gets a new entry in the
+// folder: both are flushed before the file is released; the source, only read, never is.
+TEST_F(FaultTest, TransferFileIsFlushedWithItsFolderEntryBeforeItIsReleased) {
     using S = faultseam::SyncCall;
-    WriteBlankTransferFile();  // over the file that is there: its folder has no new entry
-    EXPECT_EQ(faultseam::syncs(), (std::vector<S>{{kTransfer, 48}}));
+    for (const bool there : {true, false}) {
+        SCOPED_TRACE(there ? "a transfer file there" : "none there");
+        SetUp();
+        if (!there) faultseam::files().erase(kTransfer);
+        WriteBlankTransferFile();
+        EXPECT_EQ(faultseam::syncs(), (std::vector<S>{{kTransfer, 48}, {kTransfer, 48, true}}));
 
-    SetUp();
-    source(100);
-    ConvertSourceFile(kSource);  // the source, only read, is never flushed
-    EXPECT_EQ(faultseam::syncs(), (std::vector<S>{{kTransfer, 13u * 102u}}));
+        SetUp();
+        if (!there) faultseam::files().erase(kTransfer);
+        source(100);
+        ConvertSourceFile(kSource);
+        EXPECT_EQ(faultseam::syncs(),
+                  (std::vector<S>{{kTransfer, 13u * 102u}, {kTransfer, 13u * 102u, true}}));
+    }
 }
 
-TEST_F(FaultTest, NewTransferFileIsFlushedWithItsFolderEntry) {
-    using S = faultseam::SyncCall;
-    faultseam::reset();
-    WriteBlankTransferFile();
-    EXPECT_EQ(faultseam::syncs(), (std::vector<S>{{kTransfer, 48}, {kTransfer, 48, true}}));
+// At every instant before the new content is put in its place, the transfer file holds its
+// earlier content, and what is written goes to a file of the replacement's own.
+TEST_F(FaultTest, TransferFileHoldsItsEarlierContentUntilTheNewIsPutInPlace) {
+    TextFile file;
+    file.bind(kTransfer);
+    file.openForOutput();
+    for (int line = 0; line < 20; ++line) file.writeLine(std::string(100, 'x'));
+    EXPECT_EQ(faultseam::files()[kTransfer], "old content");
+    EXPECT_EQ(faultseam::files().size(), 2u);  // and ours, with its first 256-byte blocks
+    file.close();
+    EXPECT_EQ(faultseam::files()[kTransfer].size(), 20u * 102u);
+    EXPECT_EQ(faultseam::files().size(), 1u);
+}
 
-    faultseam::reset();
-    source(100);
-    ConvertSourceFile(kSource);
-    EXPECT_EQ(faultseam::syncs(),
-              (std::vector<S>{{kTransfer, 13u * 102u}, {kTransfer, 13u * 102u, true}}));
+// Where the locks fail, and through a mirror of the folder that hides what the file is, the
+// transfer file picked as the record loses nothing: it is refused by what it is, or read whole
+// before its place is taken.
+TEST_F(FaultTest, TransferFilePickedAsTheRecordLosesNothing) {
+    faultseam::withoutLocks();
+    faultseam::files()[kTransfer] = "Jan\nNov\xC3\xA1k\n";
+    EXPECT_RUN_ERROR(ConvertSourceFile(kTransfer), 5, "Access denied");
+    EXPECT_EQ(faultseam::files()[kTransfer], "Jan\nNov\xC3\xA1k\n");
+
+    faultseam::mirror("mirror/DatZData.txt", kTransfer);
+    ConvertSourceFile("mirror/DatZData.txt");
+    EXPECT_EQ(faultseam::files()[kTransfer],
+              "Jan\r\nNovak\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n) \r\n\r\n\r\n\r\n");
+    EXPECT_EQ(faultseam::openHandles(), 0);
+}
+
+// Two runs at once: with the locks, the second is refused while the first writes; without
+// them, each puts its whole file in place, the later one staying.
+TEST_F(FaultTest, TwoRunsAtOnceEachPutAWholeFileInPlace) {
+    for (const bool locks : {true, false}) {
+        SCOPED_TRACE(locks ? "with locks" : "without locks");
+        SetUp();
+        if (!locks) faultseam::withoutLocks();
+        TextFile first;
+        TextFile second;
+        first.bind(kTransfer);
+        second.bind(kTransfer);
+        first.openForOutput();
+        if (locks) {
+            EXPECT_RUN_ERROR(second.openForOutput(), 5, "Access denied");
+            first.writeLine(std::string(600, '1'));
+            first.close();
+            EXPECT_EQ(faultseam::files()[kTransfer], std::string(600, '1') + "\r\n");
+            continue;
+        }
+        second.openForOutput();
+        first.writeLine(std::string(600, '1'));
+        second.writeLine(std::string(700, '2'));
+        first.close();
+        EXPECT_EQ(faultseam::files()[kTransfer], std::string(600, '1') + "\r\n");
+        second.close();
+        EXPECT_EQ(faultseam::files()[kTransfer], std::string(700, '2') + "\r\n");
+        EXPECT_EQ(faultseam::files().size(), 1u);
+    }
 }
 
 TEST_F(FaultTest, FlushOfTheNewEntryFailingIsDiskFull) {
@@ -146,6 +216,7 @@ TEST_F(FaultTest, FlushOfTheNewEntryFailingIsDiskFull) {
         source(100);
         faultseam::failAt(Call::syncFolder, 1, 5);
         EXPECT_RUN_ERROR(r.run(), 101, "Disk Full");
+        EXPECT_EQ(faultseam::files().count(".DatZData.txt.project1-1"), 0u) << r.what;
         EXPECT_EQ(faultseam::files()[kTransfer], "") << r.what;
         EXPECT_EQ(faultseam::openHandles(), 0) << r.what;
         EXPECT_FALSE(SOUBORWRITE.isOpen()) << r.what;

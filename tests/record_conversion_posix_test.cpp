@@ -1,7 +1,17 @@
-// Linux only: a real full device, an over-long name, and names on C: in another case.
+// Linux only: a file that may grow no further, what is not a file, an over-long name, and names
+// on C: in another case.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,18 +25,74 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::ConversionTest;
+using testsupport::readBytes;
 using testsupport::transferBytes;
 using testsupport::utf8;
+using testsupport::writeBytes;
 
-TEST_F(ConversionTest, FullDeviceIsDiskFull) {
-    setTransferFilePath("/dev/full");
-    EXPECT_RUN_ERROR(WriteBlankTransferFile(), 101, "Disk Full");
-    EXPECT_FALSE(SOUBORWRITE.isOpen());
-
+// A file that may grow no further (RLIMIT_FSIZE, as a full disk refuses it: EFBIG) fails the
+// store, and the transfer file is left empty; a blank file fits.
+TEST_F(ConversionTest, FileThatMayGrowNoFurtherIsDiskFull) {
     std::string big;
     for (int line = 0; line < 13; ++line) big += std::string(100, 'a') + "\n";
     testsupport::writeBytes(dir / "record.txt", big);
-    EXPECT_RUN_ERROR(ConvertSourceFile(testsupport::utf8(dir / "record.txt")), 101, "Disk Full");
+    testsupport::writeBytes(transfer, "earlier");
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = before;
+    limit.rlim_cur = 1000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    EXPECT_RUN_ERROR(ConvertSourceFile(utf8(dir / "record.txt")), 101, "Disk Full");
+    const std::string after = testsupport::readBytes(transfer);
+    WriteBlankTransferFile();
+    const std::string blank = testsupport::readBytes(transfer);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, signal);
+    EXPECT_EQ(after, "");
+    EXPECT_EQ(blank.size(), 48u);
+    EXPECT_FALSE(SOUBORREAD.isOpen());
+    EXPECT_FALSE(SOUBORWRITE.isOpen());
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "WooFqDaz9"), fs::directory_iterator()),
+              1);
+}
+
+// What is not a regular file once links are followed is refused at once, as the record and as
+// the transfer file, and never waited on: a pipe with no writer, one with a writer that stays
+// silent, a device, a socket.
+TEST_F(ConversionTest, WhatIsNotAFileIsRefusedWithoutAWait) {
+    writeBytes(transfer, "earlier");
+    writeBytes(dir / "record.txt", "Novak\n");
+    ASSERT_EQ(::mkfifo(utf8(dir / "pipe").c_str(), 0600), 0);
+    fs::create_symlink(dir / "pipe", dir / "link-to-pipe");
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    struct sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = utf8(dir / "socket");
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    // A writer that stays silent: a read of the pipe would wait for good.
+    const int writer = ::open(utf8(dir / "pipe").c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    for (const char* name : {"pipe", "link-to-pipe", "socket"}) {
+        SCOPED_TRACE(name);
+        EXPECT_RUN_ERROR(ConvertSourceFile(utf8(dir / name)), 5, "Access denied");
+        setTransferFilePath(utf8(dir / name));
+        EXPECT_RUN_ERROR(WriteBlankTransferFile(), 5, "Access denied");
+        EXPECT_RUN_ERROR(ConvertSourceFile(utf8(dir / "record.txt")), 5, "Access denied");
+        setTransferFilePath(utf8(transfer));
+    }
+    for (const char* device : {"/dev/null", "/dev/zero", "/dev/full"}) {
+        SCOPED_TRACE(device);
+        EXPECT_RUN_ERROR(ConvertSourceFile(device), 5, "Access denied");
+        setTransferFilePath(device);
+        EXPECT_RUN_ERROR(WriteBlankTransferFile(), 5, "Access denied");
+        setTransferFilePath(utf8(transfer));
+    }
+    ::close(writer);
+    ::close(socket);
+    EXPECT_EQ(testsupport::readBytes(transfer), "earlier");
     EXPECT_FALSE(SOUBORREAD.isOpen());
     EXPECT_FALSE(SOUBORWRITE.isOpen());
 }

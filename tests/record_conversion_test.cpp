@@ -215,23 +215,27 @@ TEST_F(ConversionTest, SharingTermsBetweenOpenFiles) {
     writeBytes(dir / "record.txt", joinLines(kCzech, "\n"));
     const std::string source = utf8(dir / "record.txt");
 
-    // Another holder writing the transfer file keeps every run out, and keeps its content.
-    {
+    // Another holder writing the transfer file keeps every run out, and keeps its content,
+    // whether the file was there before or not.
+    for (const bool there : {false, true}) {
+        SCOPED_TRACE(there ? "a transfer file there" : "none there");
+        if (there) writeBytes(transfer, "earlier");
         TextFile other;
         other.bind(utf8(transfer));
         other.openForOutput();
         EXPECT_RUN_ERROR(WriteBlankTransferFile(), 5, "Access denied");
         EXPECT_RUN_ERROR(ConvertSourceFile(source), 5, "Access denied");
         EXPECT_FALSE(SOUBORREAD.isOpen());
-        // Readers are not kept out: bytes written so far can be read.
+        // Readers are not kept out, and read the earlier file until the new one is whole.
         other.writeLine(std::string(300, 'r'));
-        EXPECT_EQ(readBytes(transfer), std::string(256, 'r'));
+        EXPECT_EQ(readBytes(transfer), there ? "earlier" : "");
         other.close();
+        EXPECT_EQ(readBytes(transfer), std::string(300, 'r') + "\r\n");
     }
-    EXPECT_EQ(readBytes(transfer), std::string(300, 'r') + "\r\n");
 
     // Another writer of the source keeps the conversion out.
     {
+        writeBytes(dir / "record.txt.new", "earlier");
         TextFile other;
         other.bind(source + ".new");
         other.openForOutput();

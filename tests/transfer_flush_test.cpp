@@ -1,8 +1,8 @@
-// A new transfer file on the real file system is flushed with the folder that got its entry:
-// in a plain folder, through symbolic links to a file not there yet, and in a folder the user
-// may write into but not list. Runs as an unprivileged user (run_unprivileged.sh): the
-// superuser lists any folder. The flushes are watched by this program's own fsync and syncfs,
-// which pass each call on to the C library.
+// The transfer file on the real file system is flushed with the folder that got its entry (the
+// new content replaces it by a new entry, on every run): in a plain folder, through symbolic
+// links to a file not there yet, and in a folder the user may write into but not list. Runs as an
+// unprivileged user (run_unprivileged.sh): the superuser lists any folder. The flushes are watched
+// by this program's own fsync and syncfs, which pass each call on to the C library.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -182,7 +182,7 @@ using Flushed = std::vector<std::string>;
 TEST(TransferFlush, NewEntryIsFlushedInTheFolderThatHoldsIt) {
     struct Case {
         Layout layout;
-        Flushed first;  // the flushes of the first run; the second run flushes the file alone
+        Flushed flushed;  // the flushes of each run
     };
     const Case cases[] = {
         {{"a new file in a plain folder",
@@ -197,7 +197,7 @@ TEST(TransferFlush, NewEntryIsFlushedInTheFolderThatHoldsIt) {
           "WooFqDaz9/DatZData.txt",
           "WooFqDaz9/DatZData.txt",
           "old content"},
-         {"file WooFqDaz9/DatZData.txt"}},
+         {"file WooFqDaz9/DatZData.txt", "folder WooFqDaz9"}},
         {{"a dangling link to another folder",
           {"WooFqDaz9", "data"},
           {{"WooFqDaz9/DatZData.txt", "../data/transfer.txt"}},
@@ -254,7 +254,7 @@ TEST(TransferFlush, NewEntryIsFlushedInTheFolderThatHoldsIt) {
           "WooFqDaz9/DatZData.txt",
           "old content",
           {"WooFqDaz9"}},
-         {"file WooFqDaz9/DatZData.txt"}},
+         {"file WooFqDaz9/DatZData.txt", "file system of WooFqDaz9/DatZData.txt"}},
         {{"a dangling link in a folder not listed, to a listed one",
           {"WooFqDaz9", "data"},
           {{"WooFqDaz9/DatZData.txt", "../data/transfer.txt"}},
@@ -281,7 +281,7 @@ TEST(TransferFlush, NewEntryIsFlushedInTheFolderThatHoldsIt) {
             SCOPED_TRACE("run " + std::to_string(run));
             EXPECT_EQ(Scene::outcome(WriteBlankTransferFile), "");
             EXPECT_EQ(scene.fileBytes(), kBlank);
-            EXPECT_EQ(scene.flushed(), run == 1 ? c.first : Flushed{"file " + c.layout.file});
+            EXPECT_EQ(scene.flushed(), c.flushed);
             EXPECT_EQ(scene.transferIsLink(), !c.layout.links.empty());
         }
     }
@@ -303,9 +303,7 @@ TEST(TransferFlush, NewEntryInAFolderOfAnotherCaseOnC) {
         EXPECT_EQ(Scene::outcome(WriteBlankTransferFile), "");
         EXPECT_EQ(scene.fileBytes(), kBlank);
         const std::string file = "file p/drive_c/woofqdaz9/DatZData.txt";
-        const Flushed expected =
-            run == 1 ? Flushed{file, "folder p/drive_c/woofqdaz9"} : Flushed{file};
-        EXPECT_EQ(scene.flushed(), expected);
+        EXPECT_EQ(scene.flushed(), (Flushed{file, "folder p/drive_c/woofqdaz9"}));
     }
     EXPECT_FALSE(fs::exists(scene / "p/drive_c/WooFqDaz9"));
 }
@@ -374,10 +372,12 @@ TEST(TransferFlush, FailedFlushOfTheNewEntryIsDiskFullWhenItIsOursAndTheNextRunW
         EXPECT_EQ(Scene::outcome(WriteBlankTransferFile), c.message);
         EXPECT_EQ(scene.fileBytes(), c.bytes);
         EXPECT_EQ(scene.flushed(), c.flushed);
-        // The file is there now: the next run has no new entry to flush, and works.
+        // The next run works.
         EXPECT_EQ(Scene::outcome(WriteBlankTransferFile), "");
         EXPECT_EQ(scene.fileBytes(), kBlank);
-        EXPECT_EQ(scene.flushed(), Flushed{file});
+        EXPECT_EQ(scene.flushed(), (Flushed{file, c.layout.unlisted.empty()
+                                                      ? "folder WooFqDaz9"
+                                                      : "file system of WooFqDaz9/DatZData.txt"}));
     }
 }
 

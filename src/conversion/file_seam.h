@@ -3,6 +3,10 @@
 // fault-injecting one. Every call returns 0 on success or a run-time error code. A path names
 // the file that Windows programs reach by it: on Linux a name on C: in another case than the
 // one on the disk names the file on the disk (paths::foundPath).
+//
+// The transfer file is never written where it lies: the new content goes to a file of our own
+// beside it, which is put in its place in one step at the end. So at every instant, a run cut
+// short included, the transfer file holds what it held before or the whole new content.
 #pragma once
 
 #include <cstddef>
@@ -15,34 +19,36 @@ using Handle = std::intptr_t;
 inline constexpr Handle kNoHandle = -1;
 
 // Opens an existing file for reading, at its start. While it is open others may read the
-// file but not write it; the open fails while someone else writes it.
+// file but not write it; the open fails while someone else writes it. What is not a regular
+// file once links are followed (a folder, a pipe, a device) is refused, and never waited on.
 int openForReading(const std::string& path, Handle& handle);
 
-// Opens a file for writing, created or emptied (its folder must exist); `created` tells
-// whether this open made it. While it is open others may read it but not write it; the open
-// fails, and the file keeps its content, while someone else holds it open for writing or
-// without allowing writers.
-int openForWriting(const std::string& path, Handle& handle, bool& created);
+// Begins to replace the file at `path` (or to create it: its folder must exist). The checks
+// are those of an open for writing, and fail the same way, the file left as it is: a missing
+// folder, a file that may not be written, one that someone else holds open for writing or
+// without allowing writers, one that is not a regular file; and the file that `source` (a
+// handle from openForReading, or kNoHandle) is open on, by what it is, whatever path reaches
+// it. While the replacement is open others may read the file but not write it. A symbolic
+// link keeps pointing where it did: the file it leads to is replaced.
+int openReplacement(const std::string& path, Handle source, Handle& handle);
 
-// Reads up to `capacity` bytes; `got` is 0 at the end of the file.
+// Reads up to `capacity` bytes from a file open for reading; `got` is 0 at its end.
 int read(Handle handle, char* buffer, std::size_t capacity, std::size_t& got);
 
-// Writes `size` bytes; `written` tells how many reached the file.
+// Writes `size` bytes of the new content; `written` tells how many were taken.
 int write(Handle handle, const char* data, std::size_t size, std::size_t& written);
 
-// Makes what was written to the file reach the storage device: done when it returns 0.
-int sync(Handle handle);
+// Puts the new content in the file's place in one step, with the file and its folder's entry
+// on the storage device, and releases the replacement: done when it returns 0. A failure
+// leaves the replacement for abandonReplacement.
+int commitReplacement(Handle handle);
 
-// Makes the entry of a file newly created in its folder reach the storage device, so that
-// the file is found there after a power cut: done when it returns 0. `handle` is the file,
-// open still, and `path` the path it was opened by; the folder is the one that got the
-// entry, also when the path is a symbolic link to where the file was created.
-int syncFolder(Handle handle, const std::string& path);
+// Releases a replacement after a failure, never failing: the file is left empty, or as it
+// was when the failure was the refusal of the replacing step itself (someone holds the file);
+// no file of ours is left beside it.
+void abandonReplacement(Handle handle) noexcept;
 
-// Cuts an open file to length 0.
-int truncate(Handle handle);
-
-// Releases the handle (also when it fails).
+// Releases a file open for reading (also when it fails).
 int close(Handle handle);
 
 }  // namespace conversion::seam

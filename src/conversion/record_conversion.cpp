@@ -44,7 +44,7 @@ void applyMarkerPrefix() {
     if (PRVNI != POSLEDNI) DATUMCELK.insert(0, ")" + POSLEDNI + " ");
 }
 
-// Releases both files when a failure leaves an operation, the transfer file emptied.
+// Releases both files when a failure leaves an operation, the transfer file left empty.
 class CloseOnFailure {
   public:
     CloseOnFailure() = default;
@@ -76,7 +76,7 @@ void ConvertSourceFile(const std::string& path) {
     SOUBORREAD.bind(path);
     SOUBORREAD.openForInput();
     SOUBORWRITE.bind(transferFilePath());
-    SOUBORWRITE.openForOutput();
+    SOUBORWRITE.openForOutput(&SOUBORREAD);
 
     // Line 1.
     SOUBORREAD.readLine(DATUMCELK);

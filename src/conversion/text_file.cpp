@@ -28,15 +28,17 @@ void TextFile::bind(std::string path) {
     path_ = std::move(path);
 }
 
-void TextFile::openForInput() { open(State::input); }
-
-void TextFile::openForOutput() { open(State::output); }
-
-void TextFile::open(State state) {
+void TextFile::openForInput() {
     release();
-    check(state == State::input ? seam::openForReading(path_, handle_)
-                                : seam::openForWriting(path_, handle_, created_));
-    state_ = state;
+    check(seam::openForReading(path_, handle_));
+    state_ = State::input;
+}
+
+void TextFile::openForOutput(const TextFile* source) {
+    release();
+    const bool reading = source != nullptr && source->state_ == State::input;
+    check(seam::openReplacement(path_, reading ? source->handle_ : seam::kNoHandle, handle_));
+    state_ = State::output;
 }
 
 void TextFile::load() {
@@ -105,38 +107,33 @@ void TextFile::writeLine(std::string_view line) {
 
 void TextFile::close() {
     if (state_ == State::closed) raiseRunError(kFileNotOpen);
-    const bool output = state_ == State::output;
-    if (output && fill_ > 0) flush();
-    // Done means on the disk: a power cut after the program has ended must not leave the
-    // file empty or in part, nor lose a new file from its folder.
-    if (output && seam::sync(handle_) != 0) raiseRunError(kDiskFull);
-    if (output && created_ && seam::syncFolder(handle_, path_) != 0) raiseRunError(kDiskFull);
+    if (state_ == State::output) {
+        if (fill_ > 0) flush();
+        // Done means on the disk, and the new content in the file's place in one step.
+        if (const int code = seam::commitReplacement(handle_)) raiseRunError(code);
+        handle_ = seam::kNoHandle;
+        state_ = State::closed;
+        fill_ = pos_ = 0;
+        return;
+    }
     const seam::Handle handle = std::exchange(handle_, seam::kNoHandle);
     state_ = State::closed;
     fill_ = pos_ = 0;
-    if (const int code = seam::close(handle)) {
-        // Whether the bytes reached the file is unknown: leave none rather than part of them.
-        if (output) {
-            seam::Handle emptied = seam::kNoHandle;
-            bool created = false;
-            if (seam::openForWriting(path_, emptied, created) == 0) seam::close(emptied);
-        }
-        raiseRunError(code);
-    }
+    check(seam::close(handle));
 }
 
-void TextFile::abandon() noexcept {
-    if (state_ == State::output) seam::truncate(handle_);
-    release();
-}
+void TextFile::abandon() noexcept { release(); }
 
 void TextFile::release() noexcept {
-    if (state_ != State::closed) seam::close(handle_);
+    if (state_ == State::output) {
+        seam::abandonReplacement(handle_);
+    } else if (state_ == State::input) {
+        seam::close(handle_);
+    }
     handle_ = seam::kNoHandle;
     state_ = State::closed;
     fill_ = pos_ = 0;
     atEnd_ = false;
-    created_ = false;
 }
 
 }  // namespace conversion

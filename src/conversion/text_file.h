@@ -17,7 +17,7 @@ class TextFile {
     TextFile() = default;
     TextFile(const TextFile&) = delete;
     TextFile& operator=(const TextFile&) = delete;
-    ~TextFile();  // releases an open file without storing its buffer; never throws
+    ~TextFile();  // releases an open file as abandon() does; never throws
 
     // Binds a path, resetting the variable to closed with an empty buffer. The path is
     // used whole, whatever its length.
@@ -26,8 +26,10 @@ class TextFile {
     // Opens the bound file for input, at its start.
     void openForInput();
 
-    // Opens the bound file for output: created, or emptied.
-    void openForOutput();
+    // Opens the bound file for output, to be replaced whole when it is closed: created, or
+    // emptied then, never in between. `source`, a file open for input, is refused as the
+    // output by what it is, whatever path reaches it ("Access denied").
+    void openForOutput(const TextFile* source = nullptr);
 
     // Reads the next line into `line`, without its line end. LF, CR LF and a lone CR end a
     // line; a Ctrl-Z ends it and every later line; past the end of the file lines are empty.
@@ -36,14 +38,14 @@ class TextFile {
     // Stores a line followed by CR LF. Full 256-byte blocks reach the file as they fill.
     void writeLine(std::string_view line);
 
-    // Stores what is left in an output buffer, flushes an output file to the disk (with its
-    // folder's entry, when the open created it) and releases the file. A failed flush is a
-    // failed store (Disk Full), and leaves the file open for abandon(); an output file whose
-    // release fails is emptied before the failure is raised.
+    // Stores what is left in an output buffer, puts the new content in the file's place in one
+    // step, on the disk with its folder's entry, and releases the file. A failure (a failed
+    // flush is a failed store, Disk Full) leaves the file open for abandon().
     void close();
 
-    // Releases the file after a failure, never throwing. An output file is first emptied,
-    // so that no part of what was being written is left behind.
+    // Releases the file after a failure, never throwing. An output file is left empty, so that
+    // no part of what was being written, nor the earlier content, is taken for the new; or as
+    // it was, where the step that puts the new content in place was refused (Access denied).
     void abandon() noexcept;
 
     bool isOpen() const { return state_ != State::closed; }
@@ -52,7 +54,6 @@ class TextFile {
   private:
     enum class State { closed, input, output };
 
-    void open(State state);
     void load();
     void store(const char* data, std::size_t size);
     void flush();
@@ -65,7 +66,6 @@ class TextFile {
     std::size_t fill_ = 0;  // bytes in the buffer
     std::size_t pos_ = 0;   // next byte to read
     bool atEnd_ = false;    // the last load found the end of the file
-    bool created_ = false;  // the open for output made the file
 };
 
 }  // namespace conversion

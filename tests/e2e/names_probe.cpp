@@ -50,17 +50,17 @@ std::string readWhole(const std::string& path) {
 
 std::string create(const std::string& path, const std::string& token) {
     seam::Handle handle = seam::kNoHandle;
-    bool created = false;
-    if (const int code = seam::openForWriting(path, handle, created)) {
+    if (const int code = seam::openReplacement(path, seam::kNoHandle, handle)) {
         return "err " + std::to_string(code);
     }
     std::size_t written = 0;
     int code = seam::write(handle, token.data(), token.size(), written);
-    if (code == 0) code = seam::sync(handle);
-    if (code == 0 && created) code = seam::syncFolder(handle, path);
-    const int closed = seam::close(handle);
-    if (code == 0) code = closed;
-    return code == 0 ? "ok" : "err " + std::to_string(code);
+    if (code == 0) code = seam::commitReplacement(handle);
+    if (code != 0) {
+        seam::abandonReplacement(handle);
+        return "err " + std::to_string(code);
+    }
+    return "ok";
 }
 
 // The names as this platform's own listing gives them: under Wine, as Windows programs see

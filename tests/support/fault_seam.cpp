@@ -1,4 +1,5 @@
-// The in-memory file seam: sharing terms as on Windows, faults on demand.
+// The in-memory file seam: sharing terms as on Windows, the transfer file replaced in one step,
+// faults on demand.
 #include "fault_seam.h"
 
 #include <algorithm>
@@ -10,16 +11,25 @@
 namespace faultseam {
 namespace {
 
+using conversion::seam::Handle;
+
 struct OpenFile {
-    std::string path;
+    std::string path;  // as opened
     bool writing = false;
-    std::size_t position = 0;
+    std::size_t position = 0;  // reading
+    // Writing: our file beside `path`, until it is put in its place.
+    std::string ours;
+    bool placed = false;
+    bool refused = false;
 };
 
 struct State {
     std::map<std::string, std::string> files;
-    std::map<conversion::seam::Handle, OpenFile> open;
-    conversion::seam::Handle nextHandle = 100;
+    std::map<std::string, std::string> mirrors;  // mirror path, path
+    bool locks = true;
+    std::map<Handle, OpenFile> open;
+    Handle nextHandle = 100;
+    int nextOurs = 1;
     std::map<Call, int> calls;
     std::map<std::pair<Call, int>, int> faults;
     int shortWrite = 0;
@@ -41,18 +51,30 @@ int injected(Call call) {
     return it == s.faults.end() ? 0 : it->second;
 }
 
+// The file a path names: through a mirror, the file behind it.
+std::string& contentOf(const std::string& path) {
+    auto mirrored = state().mirrors.find(path);
+    return state().files[mirrored == state().mirrors.end() ? path : mirrored->second];
+}
+
+bool exists(const std::string& path) {
+    auto mirrored = state().mirrors.find(path);
+    return state().files.count(mirrored == state().mirrors.end() ? path : mirrored->second) != 0;
+}
+
 // Readers deny writers, writers deny writers: any open together with a writer conflicts.
 bool conflicts(const std::string& path, bool writing) {
+    if (!state().locks) return false;
     for (const auto& [handle, file] : state().open) {
         if (file.path == path && (writing || file.writing)) return true;
     }
     return false;
 }
 
-conversion::seam::Handle add(const std::string& path, bool writing) {
+Handle add(OpenFile file) {
     State& s = state();
     const auto handle = s.nextHandle++;
-    s.open[handle] = {path, writing, 0};
+    s.open[handle] = std::move(file);
     return handle;
 }
 
@@ -65,6 +87,10 @@ std::map<std::string, std::string>& files() { return state().files; }
 void failAt(Call call, int nth, int code) { state().faults[{call, nth}] = code; }
 
 void writeShortAt(int nth) { state().shortWrite = nth; }
+
+void mirror(const std::string& mirror, const std::string& path) { state().mirrors[mirror] = path; }
+
+void withoutLocks() { state().locks = false; }
 
 int openHandles() { return static_cast<int>(state().open.size()); }
 
@@ -79,72 +105,85 @@ const std::vector<SyncCall>& syncs() { return state().syncs; }
 namespace conversion::seam {
 
 using faultseam::Call;
+using faultseam::state;
 
 int openForReading(const std::string& path, Handle& handle) {
     handle = kNoHandle;
     if (const int code = faultseam::injected(Call::openForReading)) return code;
-    if (!faultseam::state().files.count(path)) return kFileNotFound;
+    if (!faultseam::exists(path)) return kFileNotFound;
     if (faultseam::conflicts(path, false)) return kAccessDenied;
-    handle = faultseam::add(path, false);
+    faultseam::OpenFile file;
+    file.path = path;
+    handle = faultseam::add(std::move(file));
     return 0;
 }
 
-int openForWriting(const std::string& path, Handle& handle, bool& created) {
+int openReplacement(const std::string& path, Handle source, Handle& handle) {
     handle = kNoHandle;
-    created = false;
-    if (const int code = faultseam::injected(Call::openForWriting)) return code;
+    if (const int code = faultseam::injected(Call::openReplacement)) return code;
+    if (source != kNoHandle && state().open.at(source).path == path) return kAccessDenied;
     if (faultseam::conflicts(path, true)) return kAccessDenied;
-    created = faultseam::state().files.count(path) == 0;
-    faultseam::state().files[path].clear();
-    handle = faultseam::add(path, true);
+    faultseam::OpenFile file;
+    file.path = path;
+    file.writing = true;
+    file.ours = "." + path + ".project1-" + std::to_string(state().nextOurs++);
+    state().files[file.ours].clear();
+    handle = faultseam::add(std::move(file));
     return 0;
 }
 
 int read(Handle handle, char* buffer, std::size_t capacity, std::size_t& got) {
     got = 0;
     if (const int code = faultseam::injected(Call::read)) return code;
-    auto& file = faultseam::state().open.at(handle);
-    const std::string& bytes = faultseam::state().files[file.path];
+    auto& file = state().open.at(handle);
+    const std::string& bytes = faultseam::contentOf(file.path);
     got = std::min(capacity, bytes.size() - std::min(bytes.size(), file.position));
     std::memcpy(buffer, bytes.data() + file.position, got);
     file.position += got;
-    faultseam::state().reads.push_back({capacity, got});
+    state().reads.push_back({capacity, got});
     return 0;
 }
 
 int write(Handle handle, const char* data, std::size_t size, std::size_t& written) {
     written = 0;
-    const int nth = faultseam::state().calls[Call::write] + 1;
+    const int nth = state().calls[Call::write] + 1;
     if (const int code = faultseam::injected(Call::write)) return code;
-    faultseam::state().writes.push_back(size);
-    written = nth == faultseam::state().shortWrite && size > 0 ? size - 1 : size;
-    const auto& file = faultseam::state().open.at(handle);
-    faultseam::state().files[file.path].append(data, written);
+    state().writes.push_back(size);
+    written = nth == state().shortWrite && size > 0 ? size - 1 : size;
+    state().files[state().open.at(handle).ours].append(data, written);
     return 0;
 }
 
-int sync(Handle handle) {
-    if (const int code = faultseam::injected(Call::sync)) return code;
-    const std::string& path = faultseam::state().open.at(handle).path;
-    faultseam::state().syncs.push_back({path, faultseam::state().files[path].size()});
+int commitReplacement(Handle handle) {
+    auto& file = state().open.at(handle);
+    const std::size_t size = state().files[file.ours].size();
+    if (faultseam::injected(Call::sync)) return kDiskFull;
+    state().syncs.push_back({file.path, size});
+    if (const int code = faultseam::injected(Call::replace)) {
+        file.refused = code == kAccessDenied;
+        return code;
+    }
+    faultseam::contentOf(file.path) = state().files[file.ours];
+    state().files.erase(file.ours);
+    file.ours.clear();
+    file.placed = true;
+    if (faultseam::injected(Call::syncFolder)) return kDiskFull;
+    state().syncs.push_back({file.path, size, true});
+    if (const int code = faultseam::injected(Call::close)) return code;
+    state().open.erase(handle);
     return 0;
 }
 
-int syncFolder(Handle handle, const std::string& /*path*/) {
-    if (const int code = faultseam::injected(Call::syncFolder)) return code;
-    const std::string& path = faultseam::state().open.at(handle).path;
-    faultseam::state().syncs.push_back({path, faultseam::state().files[path].size(), true});
-    return 0;
-}
-
-int truncate(Handle handle) {
-    if (const int code = faultseam::injected(Call::truncate)) return code;
-    faultseam::state().files[faultseam::state().open.at(handle).path].clear();
-    return 0;
+void abandonReplacement(Handle handle) noexcept {
+    if (handle == kNoHandle) return;
+    auto& file = state().open.at(handle);
+    if (!file.refused) faultseam::contentOf(file.path).clear();  // left empty, or made empty
+    if (!file.ours.empty()) state().files.erase(file.ours);
+    state().open.erase(handle);
 }
 
 int close(Handle handle) {
-    faultseam::state().open.erase(handle);  // released even when the close reports a failure
+    state().open.erase(handle);  // released even when the close reports a failure
     return faultseam::injected(Call::close);
 }
 

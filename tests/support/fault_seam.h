@@ -8,9 +8,13 @@
 
 namespace faultseam {
 
-enum class Call { openForReading, openForWriting, read, write, sync, syncFolder, truncate, close };
+// The calls, as the conversion makes them. A replacement of the transfer file writes into a
+// file of its own beside it ("." + name + ".project1-" + a number), which the commit flushes
+// (sync), puts in the transfer file's place (replace), flushes the folder of (syncFolder) and
+// releases (close).
+enum class Call { openForReading, openReplacement, read, write, sync, replace, syncFolder, close };
 
-// Forgets every file, handle, fault and record.
+// Forgets every file, handle, fault, mirror and record; locks hold again.
 void reset();
 
 // The files, by path.
@@ -22,11 +26,19 @@ void failAt(Call call, int nth, int code);
 // Makes the nth write store one byte less than it was given, without an error.
 void writeShortAt(int nth);
 
+// Makes `mirror` another path to the file at `path`, one that hides what the file is, as a
+// mirror of its folder (bindfs) does: neither the sharing terms nor the file's identity are
+// seen through it.
+void mirror(const std::string& mirror, const std::string& path);
+
+// A file system whose locks fail: no sharing terms hold there.
+void withoutLocks();
+
 // How many handles are open now.
 int openHandles();
 
-// For each flush to the disk since reset(), in order: the file and the bytes it held, and
-// whether the flush was of the file's entry in its folder.
+// For each flush to the disk since reset(), in order: the transfer file whose new content it
+// flushed, with the bytes that content held, and whether the flush was of its folder's entry.
 struct SyncCall {
     std::string path;
     std::size_t size;
