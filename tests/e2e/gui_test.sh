@@ -343,6 +343,32 @@ case_names_in_another_case() {
         fail "the transfer folder holds $(ls "$drive_c/woofqdaz9" | tr '\n' ' ')"
 }
 
+# Another program holds the transfer file, as the paid edition may: however it shares it, the
+# run says "Access denied" and the file keeps its content; let go, the next run writes it.
+case_held_transfer_file() {
+    local share access=$2 holder message
+    share=$1
+    echo "old content" >"$transfer"
+    "$build/wine-run" "$build/tests/hold_file.exe" 'C:\WooFqDaz9\DatZData.txt' "$share" "$access" \
+        >"$logs/holder.log" 2>&1 &
+    holder=$!
+    poll 10 grep -q held "$logs/holder.log" || fail "the holder did not take the file"
+    start
+    if await "Open existing file"; then
+        xdotool key Escape
+        if await "project1"; then
+            message=$("$build/wine-run" "$build/tests/wintree.exe" project1 | tr -d '\r' |
+                sed -n 's/^child Static [-0-9]* [-0-9]* [-0-9]* [-0-9]* //p' | grep . | head -1)
+            [ "$message" = "Access denied." ] || fail "the box says \"$message\""
+            xdotool key Escape
+        fi
+    fi
+    expect_exit 1
+    kill "$holder" 2>/dev/null
+    wait "$holder" 2>/dev/null
+    [ "$(cat "$transfer")" = "old content" ] || fail "the held transfer file was changed"
+}
+
 # Return and space press the focused button, Esc does nothing in the window, and the focus
 # comes back to the button when a box closes. The box of the automatic run has no owner; a
 # later one belongs to the window.
@@ -436,6 +462,10 @@ run_case "names in other cases: NOVAK.TXT is listed and picked, DATZDATA.TXT rep
     case_names_in_another_case
 if [ "$mode" = wine ]; then
     run_case "the whole task from the keyboard alone" case_keyboard_alone
+    run_case "the transfer file held, shared for reading: Access denied" \
+        case_held_transfer_file 1 read
+    run_case "the transfer file held, shared for everything: Access denied" \
+        case_held_transfer_file 7 read
     for scale in 96 120 144 192; do
         run_case "at $scale DPI the window and its button are scaled, and the window is centred" \
             case_scaled_window "$scale"

@@ -1,0 +1,151 @@
+// Runs cut short at random instants on Windows (TerminateProcess), and what they leave of the
+// transfer file: the earlier file or the complete new one, whatever the instant; and the next
+// run that completes leaves no file of ours beside it.
+//   kill_driver.exe <folder> <runs> <seed>
+// In <folder> it makes a record of 13 lines of 400 KB and the transfer folder; each run
+// converts the record (every other run writes the blank file) in a child process of this
+// program, which it ends at a random instant of the time a run takes. Exits 1 when a transfer
+// file was neither.
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+
+#include "record_conversion.h"
+#include "run_error.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// One run in a child process: this program with "child".
+HANDLE startRun(const fs::path& folder, bool blank) {
+    wchar_t self[MAX_PATH];
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring line = L"\"" + std::wstring(self) + L"\" child \"" + folder.wstring() + L"\" " +
+                        (blank ? L"blank" : L"convert");
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &startup, &process)) {
+        return nullptr;
+    }
+    ::CloseHandle(process.hThread);
+    return process.hProcess;
+}
+
+DWORD waitFor(HANDLE process) {
+    ::WaitForSingleObject(process, INFINITE);
+    DWORD code = 0;
+    ::GetExitCodeProcess(process, &code);
+    ::CloseHandle(process);
+    return code;
+}
+
+int child(const fs::path& folder, bool blank) {
+    conversion::setTransferFilePath((folder / "WooFqDaz9" / "DatZData.txt").string());
+    try {
+        if (blank) {
+            conversion::WriteBlankTransferFile();
+        } else {
+            conversion::ConvertSourceFile((folder / "record.txt").string());
+        }
+    } catch (const conversion::RunError& error) {
+        std::fprintf(stderr, "run failed: %s\n", error.what());
+        return 2;
+    }
+    return 0;
+}
+
+int others(const fs::path& folder) {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename() != "DatZData.txt") ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "child") {
+        return child(argv[2], std::string(argv[3]) == "blank");
+    }
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: kill_driver.exe <folder> <runs> <seed>\n");
+        return 2;
+    }
+    const fs::path folder = argv[1];
+    const int runs = std::atoi(argv[2]);
+    std::mt19937 random(static_cast<unsigned>(std::atoi(argv[3])));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "WooFqDaz9");
+    const fs::path transfer = folder / "WooFqDaz9" / "DatZData.txt";
+    {
+        std::ofstream record(folder / "record.txt", std::ios::binary);
+        for (int line = 1; line <= 13; ++line) {
+            for (int i = 0; i < 40000; ++i) record << "Radek " << line << " ";
+            record << "\n";
+        }
+    }
+
+    const auto started = std::chrono::steady_clock::now();
+    waitFor(startRun(folder, false));
+    const auto took = std::chrono::steady_clock::now() - started;
+    const std::string converted = readBytes(transfer);
+    waitFor(startRun(folder, true));
+    const std::string blank = readBytes(transfer);
+    if (converted.size() < 13 || blank.size() != 48) {
+        std::fprintf(stderr, "the runs that were not cut short wrote %zu and %zu bytes\n",
+                     converted.size(), blank.size());
+        return 1;
+    }
+    const long millis =
+        static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count());
+
+    int earlier = 0, whole = 0, faults = 0, leftovers = 0;
+    std::string before = blank;
+    for (int run = 0; run < runs; ++run) {
+        const bool blankRun = run % 2 == 1;
+        const std::string& after = blankRun ? blank : converted;
+        const HANDLE process = startRun(folder, blankRun);
+        const long at = std::uniform_int_distribution<long>(0, millis + millis / 5)(random);
+        ::Sleep(static_cast<DWORD>(at));
+        ::TerminateProcess(process, 9);
+        waitFor(process);
+        const std::string now = readBytes(transfer);
+        if (now == before) {
+            ++earlier;
+        } else if (now == after) {
+            ++whole;
+            before = now;
+        } else {
+            ++faults;
+            std::printf(
+                "run %d (ended after %ld ms): a transfer file of %zu bytes, neither the "
+                "earlier (%zu) nor the new one (%zu)\n",
+                run, at, now.size(), before.size(), after.size());
+            before = now;
+        }
+    }
+    // The next run that completes removes what the cut ones left.
+    if (waitFor(startRun(folder, before == converted)) != 0) ++faults;
+    leftovers = others(transfer.parent_path());
+    std::printf(
+        "%d runs ended by TerminateProcess (a run taking %ld ms): %d left the earlier "
+        "file, %d the new one whole, %d neither; after the next run, %d files beside it\n",
+        runs, millis, earlier, whole, faults, leftovers);
+    return faults == 0 && leftovers == 0 ? 0 : 1;
+}
