@@ -57,6 +57,34 @@ TEST_F(ConversionTest, FileThatMayGrowNoFurtherIsDiskFull) {
               1);
 }
 
+// The new transfer file takes the place of the earlier one with its mode and, where the run
+// may give it (as the superuser), its owner; one with other hard links is written where it
+// lies, so that every name of it holds the new content.
+TEST_F(ConversionTest, ModeOwnerAndOtherNamesAreKept) {
+    writeBytes(transfer, "earlier");
+    ASSERT_EQ(::chmod(utf8(transfer).c_str(), 0640), 0);
+    const bool superuser = ::geteuid() == 0;
+    if (superuser) {
+        ASSERT_EQ(::chown(utf8(transfer).c_str(), 65534, 65534), 0);
+    }
+    WriteBlankTransferFile();
+    struct stat st {};
+    ASSERT_EQ(::stat(utf8(transfer).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    if (superuser) {
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, 65534u);
+    }
+    EXPECT_EQ(readBytes(transfer).size(), 48u);
+
+    fs::create_hard_link(transfer, dir / "other-name.txt");
+    writeBytes(dir / "record.txt", "Jan\nNov\xC3\xA1k\n");
+    ConvertSourceFile(utf8(dir / "record.txt"));
+    EXPECT_EQ(readBytes(dir / "other-name.txt"), readBytes(transfer));
+    EXPECT_EQ(readBytes(transfer).substr(0, 12), "Jan\r\nNovak\r\n");
+    EXPECT_EQ(fs::hard_link_count(transfer), 2u);
+}
+
 // What is not a regular file once links are followed is refused at once, as the record and as
 // the transfer file, and never waited on: a pipe with no writer, one with a writer that stays
 // silent, a device, a socket.
