@@ -75,7 +75,8 @@ check "manifest: the program's version, in four numbers" four_numbers
 check "manifest: well-formed XML" xmllint --noout "$work/manifest"
 
 wrestool -x --raw --type=10 --name=TFORM1 "$exe" >"$work/form"
-check "TFORM1 is the form resource" cmp -s "$work/form" "$src/src/project1/unit1.form"
+# The form resource as the build filled it in from unit1.form.in, beside the program file.
+check "TFORM1 is the form resource" cmp -s "$work/form" "$(dirname "$exe")/unit1.form"
 
 x86_64-w64-mingw32-objdump -p "$exe" >"$work/headers"
 awk '/DLL Name:/ {print tolower($3)}' "$work/headers" | sort >"$work/dlls"

@@ -11,6 +11,7 @@
 #include "application.h"
 #include "dialogs.h"
 #include "embedded_resources.h"
+#include "facts.h"
 #include "form_resource.h"
 #include "stdctrls.h"
 #include "support/files.h"
@@ -43,7 +44,7 @@ TEST(FormResource, TheMainWindowsResource) {
     ASSERT_EQ(form.children.size(), 2u);
     const auto& dialog = form.children[0];
     EXPECT_EQ(dialog.className, "TOpenDialog");
-    EXPECT_EQ(find(dialog, "InitialDir")->value.text, "C:\\Zorvanith\\ZDatabase\\");
+    EXPECT_EQ(find(dialog, "InitialDir")->value.text, std::string(facts::kDataFolder) + "\\");
     EXPECT_EQ(find(dialog, "DefaultExt")->value.text, ".txt");
     const auto& button = form.children[1];
     EXPECT_EQ(button.name, "Setup");
@@ -145,7 +146,7 @@ TEST_F(OpenDialogTest, WhatThePlatformIsAskedAndCancel) {
     EXPECT_FALSE(dialog.Execute());
     EXPECT_EQ(dialog.FileName, "kept");
     const auto& request = scripted::lastDialog();
-    EXPECT_EQ(request.title, "Open existing file");
+    EXPECT_EQ(request.title, facts::kDialogTitle);
     EXPECT_EQ(request.initialDir, "C:\\Zorvanith\\ZDatabase");
     ASSERT_EQ(request.fileTypes.size(), 1u);
     EXPECT_EQ(request.fileTypes[0].pattern, "*.txt");

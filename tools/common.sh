@@ -230,6 +230,9 @@ ensure_dictionaries() {
 # The guides and manual pages in other languages say what the English ones say, and are spelt
 # right: tools/translations.py, from the sources alone.
 check_translations() { /usr/bin/python3 "$ROOT/tools/translations.py" "$ROOT"; }
+# The texts against the facts' one definition (tools/facts.py): their paths, the program's texts
+# they quote, the messages they name, the guides' width.
+check_facts() { /usr/bin/python3 "$ROOT/tools/facts.py" "$ROOT"; }
 
 # The artifacts' names, in a folder.
 zip_name() { echo "project1-$1-windows-x86_64.zip"; }

@@ -34,12 +34,14 @@ Manual pages are read as groff renders them for man; the desktop entry as GLib r
   tools/translations.py [<source folder>]
   tools/translations.py --files <resources folder>
   tools/translations.py --guide <resources folder> <guide>
+  tools/translations.py --whats-new <changelog or "What's new">
 
 Says "ok" or "not ok" for each check, with the reasons, and exits 1 when one is not ok. With
 --files, lists the files in other languages instead, one a line: "<kind> <language> <file>",
 and for a guide the name it has in the zip; the build and tools/common.sh take them from here.
-With --guide, writes the guide with its list of guides filled in, for the build to fill in the
-rest.
+With --guide, writes the guide with its list of guides and its facts filled in, for the build
+to fill in the rest; with --whats-new, a guide's "What's new": the newest entry's points that
+concern Windows users (all but those that begin with "Linux:").
 """
 
 import functools
@@ -48,7 +50,11 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 import unicodedata
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import facts as program_facts  # noqa: E402  pylint: disable=wrong-import-position
 
 RESOURCES = os.path.join("src", "project1", "resources")
 # The files in other languages, by their names: each kind's name, its <NAME> (or fixed part)
@@ -69,6 +75,24 @@ ZIP_FILES = {"README.txt": ENGLISH_GUIDE, "LICENSE.txt": "the licence",
 
 class Problem(Exception):
     """A source that the checks cannot read: its fault is the check's answer."""
+
+
+def filled(resources, text, man=False):
+    """A template's text with the facts it names filled in ({{...}}, tools/facts.py), as the
+    build fills them in: from the facts of the source tree the resources folder is in."""
+    if "{{" not in text:
+        return text
+    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(resources))))
+    try:
+        return program_facts.fill(text, program_facts.Facts(root), man=man)
+    except program_facts.Problem as error:
+        raise Problem(str(error)) from None
+
+
+def source(path):
+    """A guide's or a "What's new"'s text, its facts filled in."""
+    with open(path, encoding="utf-8") as f:
+        return filled(os.path.dirname(path), f.read())
 
 
 def languages(resources):
@@ -138,7 +162,8 @@ def guide_entries(resources):
 
 
 def guide_text(resources, template):
-    """A guide without its first line, the list of guides filled in (see above)."""
+    """A guide without its first line, the list of guides and the facts filled in (see
+    above)."""
     entries = guide_entries(resources)
     with open(os.path.join(resources, template), encoding="utf-8") as f:
         lines = f.read().split("\n")[1:]
@@ -156,7 +181,7 @@ def guide_text(resources, template):
                            .replace(GUIDE_LANGUAGE, language))
         else:
             out.append(line)
-    return "\n".join(out)
+    return filled(resources, "\n".join(out))
 
 
 # --- Manual pages ----------------------------------------------------------------------------
@@ -168,9 +193,16 @@ INDENT = 7
 def render(path):
     """The manual page as man shows it, as [(line, fonts)]: fonts has B (bold), I (italic),
     J (bold italic, which is both) or R for each character, a space for each space. Without
-    hyphenation, each paragraph on one line; any warning of groff is a problem."""
-    run = subprocess.run(["groff", "-man", "-Tutf8", "-Kutf-8", "-ww", "-rHY=0", "-rLL=4000n",
-                          "-P-c", path], capture_output=True, text=True, check=False)
+    hyphenation, each paragraph on one line; any warning of groff is a problem. The facts it
+    names are filled in first, as the build fills them in."""
+    with open(path, encoding="utf-8") as f:
+        text = filled(os.path.dirname(path), f.read(), man=True)
+    with tempfile.NamedTemporaryFile("w", suffix=".1", encoding="utf-8") as page:
+        page.write(text)
+        page.flush()
+        run = subprocess.run(["groff", "-man", "-Tutf8", "-Kutf-8", "-ww", "-rHY=0",
+                              "-rLL=4000n", "-P-c", page.name], capture_output=True, text=True,
+                             check=False)
     if run.returncode or run.stderr:
         raise Problem(f"{os.path.basename(path)}: groff: {run.stderr.strip() or run.returncode}")
     # grotty overstrikes: "X\bX" is a bold X, "_\bX" an italic X, and "_\bX\bX" a bold italic
@@ -269,6 +301,30 @@ def newest_entry(text):
         elif points and line.strip():
             points[-1] += " " + line.strip()
     return match.group(1), points
+
+
+def guide_news(text):
+    """A guide's "What's new": the points of the newest entry of a changelog or a "What's new"
+    (the text) that concern Windows users, as written there, each begun by "  - ": all but those
+    that begin with "Linux:". None is a problem: the guide would say nothing."""
+    match = re.match(r"[^\n]*\n\n", text)
+    if not match:
+        raise Problem("the first line and a blank line do not begin it")
+    points, current = [], None
+    for line in text[match.end():].split("\n"):
+        if line.startswith("  * "):
+            current = [line]
+            points.append(current)
+        elif current is not None and line.startswith("    "):
+            current.append(line)
+        else:
+            break
+    kept = ["  - " + "\n".join(point)[4:] for point in points
+            if not point[0][4:].startswith("Linux:")]
+    if not kept:
+        raise Problem("the newest entry has no point for Windows users (one that does not "
+                      "begin with \"Linux:\")")
+    return "\n".join(kept)
 
 
 # A quotation as Czech and its neighbours write it: „…“.
@@ -419,7 +475,7 @@ def check_all(root):
         """The program's texts, as the English sources quote them (see the top)."""
         english = page("project1.1.in")
         box, stderr = english_messages(english)
-        quoted = [read(os.path.join(resources, name)) for name in (ENGLISH_GUIDE, "changelog.in")]
+        quoted = [source(os.path.join(resources, name)) for name in (ENGLISH_GUIDE, "changelog.in")]
         return frozenset(box + stderr
                          + [flat(q) for text in quoted for q in re.findall(r'"([^"]*)"', text)]
                          + [flat(q) for q in re.findall(r"“([^”]*)”", text_of(english))])
@@ -441,9 +497,9 @@ def check_all(root):
 
     def messages_in(language, files):
         box, stderr = english_messages(page("project1.1.in"))
-        texts = [("README.txt.in", read(os.path.join(resources, "README.txt.in")), box)]
+        texts = [("README.txt.in", source(os.path.join(resources, "README.txt.in")), box)]
         if language:
-            texts = [(files["guide"], read(path(files, "guide")), box),
+            texts = [(files["guide"], source(path(files, "guide")), box),
                      (files["page"], text_of(page(files["page"])), box + stderr)]
         return [f'{name}: no "{m}"' for name, text, messages in texts
                 for m in messages if m not in flat(text)]
@@ -477,9 +533,9 @@ def check_all(root):
 
     def spelling(language, files):
         desktop = desktop_values(os.path.join(resources, "project1.desktop"), language)
-        texts = [(files["guide"], guide_prose(read(path(files, "guide")), program())),
+        texts = [(files["guide"], guide_prose(source(path(files, "guide")), program())),
                  (files["whats_new"],
-                  guide_prose("\n".join(newest_entry(read(path(files, "whats_new")))[1]),
+                  guide_prose("\n".join(newest_entry(source(path(files, "whats_new")))[1]),
                               program())),
                  (files["page"], guide_prose(page_prose(page(files["page"])), program())),
                  ("project1.desktop", "\n".join(v.replace(";", " ") for v in desktop.values()))]
@@ -521,10 +577,14 @@ def list_files(resources):
 
 
 def main(argv):
-    if (len(argv) == 3 and argv[1] == "--files") or (len(argv) == 4 and argv[1] == "--guide"):
+    if (len(argv) == 3 and argv[1] in ("--files", "--whats-new")) or (
+            len(argv) == 4 and argv[1] == "--guide"):
         try:
             if argv[1] == "--files":
                 list_files(argv[2])
+            elif argv[1] == "--whats-new":
+                with open(argv[2], encoding="utf-8") as f:
+                    sys.stdout.buffer.write(guide_news(f.read()).encode("utf-8"))
             else:
                 sys.stdout.buffer.write(guide_text(argv[2], argv[3]).encode("utf-8"))
             return 0

@@ -3,6 +3,22 @@
 #include <shobjidl.h>
 #include <windows.h>
 
+#include <string>
+
+#include "facts.h"
+
+namespace {
+
+std::wstring wide(const char* utf8) {
+    std::wstring text(
+        static_cast<std::size_t>(::MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0)), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8, -1, text.data(), static_cast<int>(text.size()));
+    text.pop_back();  // the terminating NUL
+    return text;
+}
+
+}  // namespace
+
 int main() {
     ::OleInitialize(nullptr);
     IFileOpenDialog* dialog = nullptr;
@@ -12,11 +28,11 @@ int main() {
         dialog->GetOptions(&options);
         options &= ~static_cast<FILEOPENDIALOGOPTIONS>(FOS_FILEMUSTEXIST | FOS_PATHMUSTEXIST);
         dialog->SetOptions(options | FOS_FORCEFILESYSTEM | FOS_NOCHANGEDIR);
-        dialog->SetTitle(L"Open existing file");
+        dialog->SetTitle(wide(facts::kDialogTitle).c_str());
         const COMDLG_FILTERSPEC types[] = {{L"*.txt", L"*.txt"}};
         dialog->SetFileTypes(1, types);
         IShellItem* folder = nullptr;
-        if (SUCCEEDED(::SHCreateItemFromParsingName(L"C:\\Zorvanith\\ZDatabase", nullptr,
+        if (SUCCEEDED(::SHCreateItemFromParsingName(wide(facts::kDataFolder).c_str(), nullptr,
                                                     IID_IShellItem,
                                                     reinterpret_cast<void**>(&folder)))) {
             dialog->SetFolder(folder);

@@ -15,8 +15,9 @@ work=$(mktemp -d)
 trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 start_display
 export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 HOME="$work/home"
-data="$HOME/.wine/drive_c/Zorvanith/ZDatabase"
-mkdir -p "$data" "$HOME/.wine/drive_c/WooFqDaz9"
+eval "$(/usr/bin/python3 "$root/tools/facts.py" --shell)"
+data="$HOME/.wine/drive_c/$PROJECT1_DATA_BELOW_C"
+mkdir -p "$data" "$HOME/.wine/drive_c/$PROJECT1_TRANSFER_FOLDER_BELOW_C"
 cp "$root/samples/ZDatabase/"* "$data/"
 
 compare project1 zenity 1.0 -- "$root/build/release/src/project1/project1" \

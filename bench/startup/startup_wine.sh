@@ -19,8 +19,9 @@ export WINE_DISPLAY="$DISPLAY"
 "$build/wine-run" --init
 "$build/wine-run" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 drive_c="$WINEPREFIX/drive_c"
-mkdir -p "$drive_c/Zorvanith/ZDatabase" "$drive_c/WooFqDaz9"
-cp "$root/samples/ZDatabase/"* "$drive_c/Zorvanith/ZDatabase/"
+eval "$(/usr/bin/python3 "$root/tools/facts.py" --shell)"
+mkdir -p "$drive_c/$PROJECT1_DATA_BELOW_C" "$drive_c/$PROJECT1_TRANSFER_FOLDER_BELOW_C"
+cp "$root/samples/ZDatabase/"* "$drive_c/$PROJECT1_DATA_BELOW_C/"
 
 compare project1.exe dialog_only.exe 1.2 -- "$build/wine-run" "$build/src/project1/project1.exe" \
     -- "$build/wine-run" "$build/bench/startup/dialog_only.exe"

@@ -1,9 +1,12 @@
 // ConvertSourceFile and WriteBlankTransferFile, step by step.
 #include "record_conversion.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "bezdiakr.h"
+#include "facts.h"
 #include "native_path.h"
 
 namespace conversion {
@@ -20,11 +23,14 @@ std::size_t I = 0;
 
 namespace {
 
-constexpr const char* kTransferFile = "C:\\WooFqDaz9\\DatZData.txt";
-
 std::string& transferPathOverride() {
     static std::string path;
     return path;
+}
+
+bool transliterated(int line) {
+    return std::find(std::begin(facts::kTransliteratedLines), std::end(facts::kTransliteratedLines),
+                     line) != std::end(facts::kTransliteratedLines);
 }
 
 // Drops the first UTF-8 byte-order mark in the line, wherever it stands.
@@ -66,7 +72,7 @@ class CloseOnFailure {
 
 std::string transferFilePath() {
     const std::string& chosen = transferPathOverride();
-    return chosen.empty() ? paths::nativePath(kTransferFile) : chosen;
+    return chosen.empty() ? paths::nativePath(facts::kTransferFile) : chosen;
 }
 
 void setTransferFilePath(std::string path) { transferPathOverride() = std::move(path); }
@@ -78,32 +84,14 @@ void ConvertSourceFile(const std::string& path) {
     SOUBORWRITE.bind(transferFilePath());
     SOUBORWRITE.openForOutput(&SOUBORREAD);
 
-    // Line 1.
-    SOUBORREAD.readLine(DATUMCELK);
-    DATUMCELK = BEZDIAKR(std::move(DATUMCELK));
-    dropByteOrderMark(DATUMCELK);
-    SOUBORWRITE.writeLine(DATUMCELK);
-
-    // Line 2; PRVNI gets it transliterated once more.
-    SOUBORREAD.readLine(DATUMCELK);
-    DATUMCELK = BEZDIAKR(std::move(DATUMCELK));
-    PRVNI = BEZDIAKR(DATUMCELK);
-    SOUBORWRITE.writeLine(DATUMCELK);
-
-    // Line 3.
-    SOUBORREAD.readLine(DATUMCELK);
-    SOUBORWRITE.writeLine(DATUMCELK);
-
-    // Lines 4 to 7.
-    for (int line = 4; line <= 7; ++line) {
+    // Lines 1 to 9, each stored as it is read: the transliterated ones (the name and the
+    // address lines 1, 2 and 4 to 7) transliterated; line 1 without its byte-order mark; PRVNI
+    // line 2 transliterated once more.
+    for (int line = 1; line <= 9; ++line) {
         SOUBORREAD.readLine(DATUMCELK);
-        DATUMCELK = BEZDIAKR(std::move(DATUMCELK));
-        SOUBORWRITE.writeLine(DATUMCELK);
-    }
-
-    // Lines 8 and 9.
-    for (int line = 8; line <= 9; ++line) {
-        SOUBORREAD.readLine(DATUMCELK);
+        if (transliterated(line)) DATUMCELK = BEZDIAKR(std::move(DATUMCELK));
+        if (line == 1) dropByteOrderMark(DATUMCELK);
+        if (line == 2) PRVNI = BEZDIAKR(DATUMCELK);
         SOUBORWRITE.writeLine(DATUMCELK);
     }
 
@@ -127,8 +115,8 @@ void WriteBlankTransferFile() {
     CloseOnFailure guard;
     SOUBORWRITE.bind(transferFilePath());
     SOUBORWRITE.openForOutput();
-    for (int line = 1; line <= 19; ++line) {
-        SOUBORWRITE.writeLine(line == 3 ? "88.88.8888" : "");
+    for (int line = 1; line <= facts::kBlankLines; ++line) {
+        SOUBORWRITE.writeLine(line == facts::kBlankDateLine ? facts::kBlankDate : "");
     }
     SOUBORWRITE.close();
     guard.done();

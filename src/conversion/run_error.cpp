@@ -4,38 +4,17 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "facts.h"
+
 namespace conversion {
 
 std::string runErrorMessage(int code) {
-    switch (code) {
-        case kFileNotFound:
-            return "File not found";
-        case kInvalidFilename:
-            return "Invalid filename";
-        case kTooManyOpenFiles:
-            return "Too many open files";
-        case kAccessDenied:
-            return "Access denied";
-        case kInvalidFileHandle:
-            return "Invalid file handle";
-        case kReadPastEnd:
-            return "Read past end of file";
-        case kDiskFull:
-            return "Disk Full";
-        case kFileNotAssigned:
-            return "File not assigned";
-        case kFileNotOpen:
-            return "File not open";
-        case kFileNotOpenForOutput:
-            return "File not open for output";
-        case kInvalidInput:
-            return "Invalid input";
-        default: {
-            char text[64];
-            std::snprintf(text, sizeof text, "Unknown Run-Time error : %3.3d", code);
-            return text;
-        }
+    for (const facts::Message& message : facts::kMessages) {
+        if (message.code == code) return message.text;
     }
+    char text[64];
+    std::snprintf(text, sizeof text, facts::kUnknownMessage, code);
+    return text;
 }
 
 void raiseRunError(int code) {

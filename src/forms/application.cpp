@@ -5,6 +5,8 @@
 #include <new>
 #include <vector>
 
+#include "facts.h"
+
 namespace forms {
 
 TApplication Application;
@@ -16,7 +18,7 @@ std::string currentMessage() {
     try {
         throw;
     } catch (const std::bad_alloc&) {
-        return "Out of memory";  // what() names only the C++ library's class
+        return facts::kOutOfMemory;  // what() names only the C++ library's class
     } catch (const std::exception& e) {
         return e.what();
     } catch (...) {
@@ -66,9 +68,8 @@ void TApplication::ShowException(std::string message) {
     if (!message.empty() && message.back() != '.') message += '.';
     if (!initialized_ || terminated_) return;
     const std::string caption = Title.empty() ? platform::executableName() : Title;
-    const std::string text = message + "\r\n\r\n" +
-                             "Press OK to ignore and risk data corruption.\r\n"
-                             "Press Cancel to kill the program.";
+    const std::string text =
+        message + "\r\n\r\n" + facts::kBoxOkLine + "\r\n" + facts::kBoxCancelLine;
     // The main window, when it is on screen, owns the box.
     std::optional<platform::WindowId> owner;
     if (MainForm != nullptr && MainForm->Visible()) owner = MainForm->Handle();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "classes.h"
+#include "facts.h"
 
 namespace forms {
 
@@ -18,7 +19,7 @@ class TOpenDialog : public TComponent {
     std::string InitialDir;
     std::string Filter;      // "Label|pattern|Label|pattern…", or a single pattern
     std::string DefaultExt;  // with or without the leading dot
-    std::string Title = "Open existing file";
+    std::string Title = facts::kDialogTitle;
     std::set<TOpenOption> Options = {ofEnableSizing, ofViewDetail};
     std::string FileName;  // UTF-8 full path of the accepted file
 

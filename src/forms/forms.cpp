@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "application.h"
+#include "facts.h"
 #include "form_reader.h"
 #include "form_resource.h"
 #include "placement.h"
@@ -40,9 +41,9 @@ void TForm::Construct() {
     if (const auto resource = platform::findResource(resourceName)) {
         readFormResource(*this, parseFormResource(*resource));
     } else if (RequireDerivedFormResource && std::string(ClassName()) != "TForm") {
-        throw EResNotFound(std::string("Form resource ") + ClassName() +
-                           " not found. For resourceless forms CreateNew constructor must be used."
-                           " See the global variable RequireDerivedFormResource.");
+        std::string message = facts::kFormResourceMissing;
+        message.replace(message.find("%s"), 2, ClassName());
+        throw EResNotFound(message);
     }
     if (OnCreate) {
         handlingFailures([&] { OnCreate(this); },

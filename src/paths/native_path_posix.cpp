@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "facts.h"
 #include "name_lookup.h"
 #include "native_path.h"
 
@@ -65,9 +66,9 @@ fs::path driveC() {
 std::optional<std::string> environmentProblem() {
     const char* variable = winePrefixVariable();
     if (variable == nullptr || *variable == '/') return std::nullopt;
-    return std::string("WINEPREFIX is \"") + variable +
-           "\", which is not an absolute path. Set it to the full path of the Wine prefix "
-           "where both editions are installed, or unset it for the default prefix ~/.wine.";
+    std::string problem = facts::kRelativeWinePrefix;
+    problem.replace(problem.find("%s"), 2, variable);
+    return problem;
 }
 
 std::string nativePath(std::string_view windowsPath) {

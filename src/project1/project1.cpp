@@ -3,13 +3,14 @@
 #include "project1.h"
 
 #include "application.h"
+#include "facts.h"
 #include "program_icon.h"
 #include "unit1.h"
 
 namespace project1 {
 
 void Main() {
-    forms::ExitCode = 1;  // until a run completes
+    forms::ExitCode = facts::kExitNotWritten;  // until a run completes
     try {
         forms::RequireDerivedFormResource = true;
         forms::Application.Icon = programIconPng();
@@ -22,7 +23,8 @@ void Main() {
         // Only a defective build gets here: the window could not be created. After a
         // completed run the transfer file is written all the same.
         forms::Application.HandleException(nullptr);
-        forms::Halt(forms::ExitCode == 0 ? 0 : 217);
+        forms::Halt(forms::ExitCode == facts::kExitWritten ? facts::kExitWritten
+                                                           : facts::kExitDefectiveBuild);
     }
     forms::Halt(forms::ExitCode);
 }

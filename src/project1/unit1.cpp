@@ -2,6 +2,7 @@
 #include "unit1.h"
 
 #include "application.h"
+#include "facts.h"
 #include "record_conversion.h"
 
 namespace unit1 {
@@ -18,14 +19,14 @@ TForm1::TForm1(forms::TComponent* owner) : TForm(owner) {
 void TForm1::FormCreate(forms::TObject* /*Sender*/) { Setup->Click(); }
 
 void TForm1::SetupClick(forms::TObject* /*Sender*/) {
-    OpenDialog1->InitialDir = "C:\\Zorvanith\\ZDatabase";
+    OpenDialog1->InitialDir = facts::kDataFolder;
     OpenDialog1->Filter = "*.txt";
     if (OpenDialog1->Execute()) {
         conversion::ConvertSourceFile(OpenDialog1->FileName);
     } else {
         conversion::WriteBlankTransferFile();
     }
-    forms::ExitCode = 0;  // the transfer file is written
+    forms::ExitCode = facts::kExitWritten;
     platform::sleep(100);
     forms::Application.Terminate();
 }

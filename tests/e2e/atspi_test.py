@@ -30,11 +30,14 @@ import pyatspi
 from gi.repository import Gio, GLib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
+import facts as project_facts  # pylint: disable=wrong-import-position
+
+FACTS = project_facts.Facts()
 SAMPLES = os.path.join(HERE, "..", "..", "samples", "ZDatabase")
 EXPECTED = os.path.join(HERE, "expected")
-DIALOG = "Open existing file"
-BOX_TEXT = ("Invalid filename.\n\nPress OK to ignore and risk data corruption.\n"
-            "Press Cancel to kill the program.")
+DIALOG = FACTS.dialog_title
+BOX_TEXT = f"{FACTS.messages[3]}.\n\n{FACTS.box_lines[0]}\n{FACTS.box_lines[1]}"
 
 
 class Failed(Exception):
@@ -116,8 +119,9 @@ class Program:
         home = os.path.join(work, "home")
         remove(home)
         self.drive_c = os.path.join(home, ".wine", "drive_c")
-        shutil.copytree(SAMPLES, os.path.join(self.drive_c, "Zorvanith", "ZDatabase"))
-        self.transfer_folder = os.path.join(self.drive_c, "WooFqDaz9")
+        shutil.copytree(SAMPLES, os.path.join(self.drive_c, FACTS.below_c(FACTS.data_folder)))
+        self.transfer_folder = os.path.join(self.drive_c,
+                                            FACTS.below_c(FACTS.transfer_folder))
         env = dict(os.environ, HOME=home, GSETTINGS_BACKEND="memory",
                    ASAN_OPTIONS="detect_leaks=0")
         env.pop("NO_AT_BRIDGE", None)  # the point of these cases: GTK's accessibility bridge
@@ -215,7 +219,7 @@ class Case:
             raise Failed("the program did not end") from error
         if self.run.process.returncode != 0:
             raise Failed(f"exit code {self.run.process.returncode}, expected 0")
-        transfer = os.path.join(self.run.transfer_folder, "DatZData.txt")
+        transfer = os.path.join(self.run.transfer_folder, FACTS.transfer_file_name)
         if not os.path.exists(transfer):
             raise Failed("no transfer file")
         with open(transfer, "rb") as got, open(os.path.join(EXPECTED, "novak.txt"), "rb") as wanted:

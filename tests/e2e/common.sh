@@ -8,8 +8,13 @@
 #     samples       the sample records a fresh drive gets
 #     expected      the transfer files the cases expect
 #     drive_c       the demo C: drive
-#     data          its folder of records (Zorvanith/ZDatabase)
-#     transfer      the transfer file (a case that moves it makes it local)
+#     data          its folder of records
+#     transfer      the transfer file (a case that moves it makes it local); the transfer
+#                   folder is the folder it is in
+#   here, from the facts' one definition (tools/facts.py --shell), the program's fixed paths:
+#     PROJECT1_DATA_FOLDER, PROJECT1_TRANSFER_FILE, PROJECT1_TRANSFER_FOLDER  on Windows (C:\)
+#     PROJECT1_DATA_BELOW_C, PROJECT1_TRANSFER_BELOW_C, PROJECT1_TRANSFER_FOLDER_BELOW_C
+#                   the same below the drive on Linux (a/b)
 #     program_file  the program file under test
 #     shots         where screenshots are written
 #     shots_final   where they end up once the script has ended (unset: $shots)
@@ -43,6 +48,9 @@
 #   list_windows          the titles on screen, one a line, when a window did not come up
 #   window_shot <file>    a screenshot of the window last awaited, once it has painted
 #   screen_shot <file>    a screenshot of the whole screen
+
+eval "$(/usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/../../tools/facts.py" --shell)" ||
+    { echo "not ok - the facts cannot be read (tools/facts.py --shell)"; exit 1; }
 
 passed=0
 failures=0
@@ -116,11 +124,12 @@ fresh_drive() {
     for entry in "${drive_c:?}"/*; do
         shopt -s nocasematch
         case "${entry##*/}" in
-            zorvanith | woofqdaz9) rm -rf "${entry:?}" ;;
+            "${PROJECT1_DATA_BELOW_C%%/*}" | "${PROJECT1_TRANSFER_FOLDER_BELOW_C%%/*}")
+                rm -rf "${entry:?}" ;;
         esac
         shopt -u nocasematch
     done
-    mkdir -p "$data" "$drive_c/WooFqDaz9"
+    mkdir -p "$data" "${transfer%/*}"
     cp "$samples"/* "$data/"
 }
 

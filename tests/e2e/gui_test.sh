@@ -167,8 +167,9 @@ gtk)
     ;;
 esac
 
-transfer="$drive_c/WooFqDaz9/DatZData.txt"
-data="$drive_c/Zorvanith/ZDatabase"
+transfer="$drive_c/$PROJECT1_TRANSFER_BELOW_C"
+transfer_folder="$drive_c/$PROJECT1_TRANSFER_FOLDER_BELOW_C"
+data="$drive_c/$PROJECT1_DATA_BELOW_C"
 
 # --- The hooks of common.sh, and helpers ---------------------------------------------------
 
@@ -283,7 +284,7 @@ case_cancel_on_the_error_box_ends() {
 }
 
 case_missing_transfer_folder_fails() {
-    rm -rf "$drive_c/WooFqDaz9"
+    rm -rf "$transfer_folder"
     start
     if await "Open existing file"; then
         xdotool key Escape
@@ -292,7 +293,7 @@ case_missing_transfer_folder_fails() {
         fi
     fi
     expect_exit 1
-    [ -e "$drive_c/WooFqDaz9" ] && fail "the transfer folder appeared"
+    [ -e "$transfer_folder" ] && fail "the transfer folder appeared"
 }
 
 case_typed_name_in_a_missing_folder() {
@@ -323,10 +324,12 @@ case_double_click_on_a_name_with_a_hacek() {
 # the dialog opens in the data folder all the same and lists NOVAK.TXT under *.txt, and the
 # record picked goes to the transfer file there is, in whatever case.
 case_names_in_another_case() {
-    mv "$drive_c/Zorvanith/ZDatabase" "$drive_c/Zorvanith/zdatabase"
-    mv "$drive_c/Zorvanith" "$drive_c/ZORVANITH"
-    mv "$drive_c/WooFqDaz9" "$drive_c/woofqdaz9"
-    local folder=$drive_c/ZORVANITH/zdatabase transfer=$drive_c/woofqdaz9/DATZDATA.TXT
+    local top=${PROJECT1_DATA_BELOW_C%%/*} sub=${PROJECT1_DATA_BELOW_C#*/}
+    local name=${transfer##*/}
+    mv "$data" "$drive_c/$top/${sub,,}"
+    mv "$drive_c/$top" "$drive_c/${top^^}"
+    mv "$transfer_folder" "${transfer_folder,,}"
+    local folder=$drive_c/${top^^}/${sub,,} transfer=${transfer_folder,,}/${name^^}
     rm "$folder"/*.txt
     cp "$samples/novak.txt" "$folder/NOVAK.TXT"
     echo "old content" >"$transfer"
@@ -339,8 +342,8 @@ case_names_in_another_case() {
     fi
     expect_exit 0
     expect_transfer novak.txt
-    [ "$(ls "$drive_c/woofqdaz9")" = DATZDATA.TXT ] ||
-        fail "the transfer folder holds $(ls "$drive_c/woofqdaz9" | tr '\n' ' ')"
+    [ "$(ls "${transfer%/*}")" = "${name^^}" ] ||
+        fail "the transfer folder holds $(ls "${transfer%/*}" | tr '\n' ' ')"
 }
 
 # Another program holds the transfer file, as the paid edition may: however it shares it, the
@@ -349,7 +352,7 @@ case_held_transfer_file() {
     local share access=$2 holder message
     share=$1
     echo "old content" >"$transfer"
-    "$build/wine-run" "$build/tests/hold_file.exe" 'C:\WooFqDaz9\DatZData.txt' "$share" "$access" \
+    "$build/wine-run" "$build/tests/hold_file.exe" "$PROJECT1_TRANSFER_FILE" "$share" "$access" \
         >"$logs/holder.log" 2>&1 &
     holder=$!
     poll 10 grep -q held "$logs/holder.log" || fail "the holder did not take the file"
@@ -373,7 +376,7 @@ case_held_transfer_file() {
 # comes back to the button when a box closes. The box of the automatic run has no owner; a
 # later one belongs to the window.
 case_keyboard_alone() {
-    rm -rf "$drive_c/WooFqDaz9"
+    rm -rf "$transfer_folder"
     start
     if await "Open existing file"; then
         xdotool key Escape  # the blank transfer file, in a folder that is missing
@@ -390,7 +393,7 @@ case_keyboard_alone() {
                             fail "the second box does not belong to the window"
                         xdotool key Return
                         poll 10 unmapped "$window" || fail "the second box stays"
-                        mkdir "$drive_c/WooFqDaz9"
+                        mkdir -p "$transfer_folder"
                         xdotool key space  # the window is not given the keyboard: it has it
                         if await "Open existing file"; then
                             type_name novak.txt
@@ -406,12 +409,12 @@ case_keyboard_alone() {
 
 # Another drive than the demo home's, which has no transfer folder.
 case_wineprefix_names_the_drive() {
-    rm -rf "$drive_c/WooFqDaz9" "$build/e2e-prefix" "$build/e2e-drive"
-    mkdir -p "$build/e2e-prefix/dosdevices" "$build/e2e-drive/Zorvanith/ZDatabase" \
-        "$build/e2e-drive/WooFqDaz9"
-    cp "$samples"/* "$build/e2e-drive/Zorvanith/ZDatabase/"
+    rm -rf "$transfer_folder" "$build/e2e-prefix" "$build/e2e-drive"
+    mkdir -p "$build/e2e-prefix/dosdevices" "$build/e2e-drive/$PROJECT1_DATA_BELOW_C" \
+        "$build/e2e-drive/$PROJECT1_TRANSFER_FOLDER_BELOW_C"
+    cp "$samples"/* "$build/e2e-drive/$PROJECT1_DATA_BELOW_C/"
     ln -s ../../e2e-drive "$build/e2e-prefix/dosdevices/c:"
-    local wineprefix=$build/e2e-prefix transfer=$build/e2e-drive/WooFqDaz9/DatZData.txt
+    local wineprefix=$build/e2e-prefix transfer=$build/e2e-drive/$PROJECT1_TRANSFER_BELOW_C
     start
     if await "Open existing file"; then
         type_name novak.txt
@@ -421,7 +424,7 @@ case_wineprefix_names_the_drive() {
 }
 
 case_window_destroyed_from_outside() {
-    rm -rf "$drive_c/WooFqDaz9"
+    rm -rf "$transfer_folder"
     start
     if await "Open existing file"; then
         xdotool key Escape

@@ -33,14 +33,15 @@ build_xwaitmap "$build/xwaitmap" || exit 1
 program_file=$build/src/project1/project1
 home="$work/home"
 drive_c="$home/.wine/drive_c"
-transfer="$drive_c/WooFqDaz9/DatZData.txt"
-mkdir -p "$drive_c/Zorvanith/ZDatabase" "$drive_c/WooFqDaz9"
+transfer="$drive_c/$PROJECT1_TRANSFER_BELOW_C"
+data="$drive_c/$PROJECT1_DATA_BELOW_C"
+mkdir -p "$data" "${transfer%/*}"
 # A record of 13 lines of 1.5 MB, and what it and Cancel leave.
 /usr/bin/python3 -c '
 import sys
 line = ("Řádek Жук " * 110000).encode()
 sys.stdout.buffer.write(b"".join(line + b"\n" for _ in range(13)))' \
-    >"$drive_c/Zorvanith/ZDatabase/big.txt"
+    >"$data/big.txt"
 blank="$here/expected/blank.txt"
 
 # Starts the program, types the record's name into its dialog and presses Return; the program's
@@ -90,7 +91,7 @@ for signal in KILL TERM HUP KILL TERM HUP; do
 done
 # The next run that completes leaves nothing of ours beside the transfer file.
 pick_big && wait "$program"
-left=$(ls -A "$drive_c/WooFqDaz9" | grep -vx DatZData.txt)
+left=$(ls -A "${transfer%/*}" | grep -vxF "${transfer##*/}")
 if [ -n "$left" ]; then
     echo "not ok - after a completed run, beside the transfer file: $left"
     failed=1

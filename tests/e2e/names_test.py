@@ -27,6 +27,18 @@ import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+import facts  # pylint: disable=wrong-import-position
+
+# The program's fixed paths, from their one definition: the data folder's and the transfer
+# folder's names below C:, and the transfer file's name.
+FACTS = facts.Facts()
+DATA = FACTS.below_c(FACTS.data_folder).split("/")
+TRANSFER = FACTS.below_c(FACTS.transfer_folder).split("/")
+TRANSFER_NAME = FACTS.transfer_file_name
+# A link in the transfer folder to a file beside the transfer folder, not there yet.
+THROUGH_LINK = "../" * len(TRANSFER) + "made-through-link.txt"
+
 RECORDS = ["Novak.txt", "Černý.txt", "Петров.txt", "Žluťoučký kůň.txt", "Ůl.txt", "readme",
            "Щука.TXT", "Ёлка.txt", "Ďábel.TXT", "ǅemal.txt", "Straße.txt", "µ-list.txt",
            "ıtem.txt", "ſeal.txt", "Ω.txt", "ÿ.txt"]
@@ -93,17 +105,17 @@ def lookup_tree(rng, number):
     a transfer file, in varied case. The records are read by the names Wine lists them under
     (see Lookup.commands), the transfer file is created as the program spells it or not."""
     tree = Tree()
-    data_top, data_sub = variant(rng, "Zorvanith"), variant(rng, "ZDatabase")
+    data_parts = [variant(rng, part) for part in DATA]
     shape = rng.random()
     if shape < 0.05:
-        tree.file(data_top)  # a name that is a file, where a folder was expected
+        tree.file(data_parts[0])  # a name that is a file, where a folder was expected
         folder = None
     elif shape < 0.15:
-        folder = f"real/{data_sub}"
+        folder = "/".join(["real"] + data_parts[1:])
         tree.folder(folder)
-        tree.link(data_top, "real")
+        tree.link(data_parts[0], "real")
     else:
-        folder = f"{data_top}/{data_sub}"
+        folder = "/".join(data_parts)
         tree.folder(folder)
     taken = set()
     for _ in range(rng.randint(1, 3) if folder else 0):
@@ -124,34 +136,34 @@ def lookup_tree(rng, number):
             tree.file(encoded(folder) + b"/" + name)
     if folder:
         tree.file(f"{folder}/notes.csv")
-    tree.data = "Zorvanith\\ZDatabase" if rng.random() < 0.5 else \
-        f"{variant(rng, 'Zorvanith')}\\{variant(rng, 'ZDatabase')}"
+    tree.data = "\\".join(DATA if rng.random() < 0.5 else (variant(rng, p) for p in DATA))
 
-    transfer = variant(rng, "WooFqDaz9")
+    transfer = variant(rng, "/".join(TRANSFER))
     if rng.random() >= 0.15:
         tree.folder(transfer)
         if rng.random() < 0.1:
-            twin = distinct_variant(rng, "WooFqDaz9", {transfer.encode()})
+            twin = distinct_variant(rng, "/".join(TRANSFER), {transfer.encode()})
             if twin:
                 tree.folder(twin)
         kind = rng.random()
         if kind < 0.35:
-            tree.file(f"{transfer}/{variant(rng, 'DatZData.txt')}")
+            tree.file(f"{transfer}/{variant(rng, TRANSFER_NAME)}")
         elif kind < 0.45:
-            first = variant(rng, "DatZData.txt")
+            first = variant(rng, TRANSFER_NAME)
             tree.file(f"{transfer}/{first}")
-            second = distinct_variant(rng, "DatZData.txt", {first.encode()})
+            second = distinct_variant(rng, TRANSFER_NAME, {first.encode()})
             if second:
                 tree.file(f"{transfer}/{second}")
         elif kind < 0.55:
-            tree.link(f"{transfer}/DatZData.txt", "../made-through-link.txt")
+            tree.link(f"{transfer}/{TRANSFER_NAME}", THROUGH_LINK)
         elif kind < 0.6:
-            tree.link(f"{transfer}/DatZData.txt", "../made-through-link.txt")
-            tree.file(f"{transfer}/{distinct_variant(rng, 'DatZData.txt', {b'DatZData.txt'})}")
+            tree.link(f"{transfer}/{TRANSFER_NAME}", THROUGH_LINK)
+            other = distinct_variant(rng, TRANSFER_NAME, {TRANSFER_NAME.encode()})
+            tree.file(f"{transfer}/{other}")
     if rng.random() < 0.3:
-        tree.commands.append(("R", "Zorvanith\\ZDatabase\\missing.txt", None))
-    written = "WooFqDaz9\\DatZData.txt" if rng.random() < 0.7 else \
-        f"{variant(rng, 'WooFqDaz9')}\\{variant(rng, 'DatZData.txt')}"
+        tree.commands.append(("R", "\\".join(DATA + ["missing.txt"]), None))
+    spelt = TRANSFER + [TRANSFER_NAME]
+    written = "\\".join(spelt if rng.random() < 0.7 else (variant(rng, p) for p in spelt))
     tree.commands.append(("W", written, f"token {number}"))
     return tree
 
@@ -353,7 +365,7 @@ class Lookup:
 
 # --- The whole program on a sample of trees -----------------------------------------------
 
-DIALOG = "Open existing file"
+DIALOG = FACTS.dialog_title
 # The first row of the dialog's list, in its client area; Wine draws the frame of its windows
 # itself (a 4-pixel border, a 19-pixel caption), GTK's X window is the client area.
 FIRST_ROW = {"wine": (196, 64), "gtk": (200, 83)}
@@ -367,7 +379,7 @@ def program_tree(rng, number):
     the transfer folder and file in one of eight shapes. What the user types in each step goes
     to tree.typed."""
     tree = Tree()
-    data = f"{variant(rng, 'Zorvanith')}/{variant(rng, 'ZDatabase')}"
+    data = "/".join(variant(rng, part) for part in DATA)
     tree.folder(data)
     record = rng.choice(["Novak.txt", "Petrov.txt", "Cerny.txt", "Dvorak.txt"])
     on_disk = variant(rng, record)
@@ -380,25 +392,26 @@ def program_tree(rng, number):
         typed = variant(rng, record)
     stem = variant(rng, "README") if number % 2 else variant(rng, record[:-4])
     tree.typed = {"a record typed in another case": typed, "a name typed without extension": stem}
-    transfer = variant(rng, "WooFqDaz9")
+    transfer = variant(rng, "/".join(TRANSFER))
     shape = number % 8
     if shape != 3:  # 3: the transfer folder is missing
         tree.folder(transfer)
     if shape == 1:
-        tree.file(f"{transfer}/{variant(rng, 'DatZData.txt')}")
+        tree.file(f"{transfer}/{variant(rng, TRANSFER_NAME)}")
     elif shape == 2:
-        first = variant(rng, "DatZData.txt")
+        first = variant(rng, TRANSFER_NAME)
         tree.file(f"{transfer}/{first}")
-        tree.file(f"{transfer}/{distinct_variant(rng, 'DatZData.txt', {first.encode()})}")
+        tree.file(f"{transfer}/{distinct_variant(rng, TRANSFER_NAME, {first.encode()})}")
     elif shape == 4:
-        tree.link(f"{transfer}/DatZData.txt", "../made-through-link.txt")
+        tree.link(f"{transfer}/{TRANSFER_NAME}", THROUGH_LINK)
     elif shape == 5:
-        tree.folder(distinct_variant(rng, "WooFqDaz9", {transfer.encode()}))
+        tree.folder(distinct_variant(rng, "/".join(TRANSFER), {transfer.encode()}))
     elif shape == 6:
-        tree.file(f"{transfer}/DatZData.txt")
+        tree.file(f"{transfer}/{TRANSFER_NAME}")
     elif shape == 7:
-        tree.link(f"{transfer}/DatZData.txt", "../made-through-link.txt")
-        tree.file(f"{transfer}/{distinct_variant(rng, 'DatZData.txt', {b'DatZData.txt'})}")
+        tree.link(f"{transfer}/{TRANSFER_NAME}", THROUGH_LINK)
+        other = distinct_variant(rng, TRANSFER_NAME, {TRANSFER_NAME.encode()})
+        tree.file(f"{transfer}/{other}")
     return tree
 
 

@@ -83,8 +83,9 @@ shots_final="$work/screenshots"
 # GTK's criticals and sanitizer reports are faults; its warnings are shown.
 output_faults='-CRITICAL|ERROR|runtime error'
 drive_c="$home/.wine/drive_c"
-transfer="$drive_c/WooFqDaz9/DatZData.txt"
-data="$drive_c/Zorvanith/ZDatabase"
+transfer="$drive_c/$PROJECT1_TRANSFER_BELOW_C"
+transfer_folder="$drive_c/$PROJECT1_TRANSFER_FOLDER_BELOW_C"
+data="$drive_c/$PROJECT1_DATA_BELOW_C"
 
 # --- The compositor ------------------------------------------------------------------------
 
@@ -203,7 +204,7 @@ case_typed_record() {
 }
 
 case_close_box_of_the_error_box() {
-    rm -rf "$drive_c/WooFqDaz9"
+    rm -rf "$transfer_folder"
     start
     if await "Open existing file"; then
         close "Open existing file"
@@ -213,25 +214,25 @@ case_close_box_of_the_error_box() {
         fi
     fi
     expect_exit 1
-    [ -e "$drive_c/WooFqDaz9" ] && fail "the transfer folder appeared"
+    [ -e "$transfer_folder" ] && fail "the transfer folder appeared"
 }
 
 case_close_box_of_the_window() {
-    rm -rf "$drive_c/WooFqDaz9"
+    rm -rf "$transfer_folder"
     start
     if to_setup_window; then
         shot window
         close "Setup"
     fi
     expect_exit 1
-    [ -e "$drive_c/WooFqDaz9" ] && fail "the transfer folder appeared"
+    [ -e "$transfer_folder" ] && fail "the transfer folder appeared"
 }
 
 case_setup_runs_again() {
-    rm -rf "$drive_c/WooFqDaz9"
+    rm -rf "$transfer_folder"
     start
     if to_setup_window; then
-        mkdir "$drive_c/WooFqDaz9" && chown "$uid:$uid" "$drive_c/WooFqDaz9"
+        mkdir -p "$transfer_folder" && chown "$uid:$uid" "$transfer_folder"
         keys -k space  # the button has the focus
         if await "Open existing file"; then
             keys -M ctrl -k l -m ctrl novak.txt -k Return

@@ -49,7 +49,7 @@ check_scaled() {
 # Starts the program with the transfer folder missing and lets the failure pass: the window
 # stays, in $window.
 window_after_failure() {
-    rm -rf "$drive_c/WooFqDaz9"
+    rm -rf "$transfer_folder"
     start
     await "Open existing file" || return 1
     xdotool key Escape

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "application.h"
+#include "facts.h"
 #include "files.h"
 #include "project1.h"
 #include "record_conversion.h"
@@ -54,12 +55,12 @@ class LifecycleTest : public ::testing::Test {
 };
 
 // The log lines of the scripted backend for the common steps.
-inline const std::string kDialogLine =
-    "file dialog \"Open existing file\" in C:\\Zorvanith\\ZDatabase, types \"*.txt\"=*.txt, "
-    "default extension txt, owner none";
+inline const std::string kDialogLine = std::string("file dialog \"") + facts::kDialogTitle +
+                                       "\" in " + facts::kDataFolder +
+                                       ", types \"*.txt\"=*.txt, default extension txt, owner none";
 inline const std::string kDialogOwnedLine =
-    "file dialog \"Open existing file\" in C:\\Zorvanith\\ZDatabase, types \"*.txt\"=*.txt, "
-    "default extension txt, owner window";
+    std::string("file dialog \"") + facts::kDialogTitle + "\" in " + facts::kDataFolder +
+    ", types \"*.txt\"=*.txt, default extension txt, owner window";
 inline const std::string kWindowLine =
     "create window \"Setup\" 400x197, button \"Setup\" at 130,38 size 75x25";
 inline const std::string kShowLine = "show window at 760,441 (client 400x197, 96 dpi)";

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "embedded_resources.h"
+#include "facts.h"
 #include "platform.h"
 #include "window.h"
 
@@ -51,8 +52,8 @@ void initialize(std::string_view iconPng) {
     // Wayland and the class on X11, which match the desktop entry project1.desktop.
     g_set_prgname("project1");
     if (!gtk_init_check(nullptr, nullptr)) {
-        std::fprintf(stderr, "project1: cannot open the display (is DISPLAY set?)\n");
-        std::exit(1);
+        std::fprintf(stderr, "%s\n", facts::kNoDisplay);
+        std::exit(facts::kExitNotWritten);
     }
     if (GdkPixbuf* picture = loadIcon(iconPng)) {
         gtk_window_set_default_icon(picture);
