@@ -39,7 +39,9 @@ ensure_packages() {
 apt_get() {  # apt-get, asking nothing, as root
     local sudo=()
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "$@"
+    # While another apt-get or dpkg runs (an unattended upgrade, say), wait for its lock rather
+    # than fail at once ("Unable to acquire the dpkg frontend lock").
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@"
 }
 
 # Configures (once) and builds one CMake preset: all of it, or the targets named after it.
