@@ -23,10 +23,11 @@ the "What's new" of each language, README.md, the documents in docs/ and samples
   - every path on C: they name (C:\\..., <drive>/... and drive_c/...) is one the program uses:
     the data folder or a file in it, the transfer folder, the transfer file or a file of a
     run's own beside it;
-  - a quoted text that is the program's but for case or a final full stop is the program's
-    word for word (a text the program no longer has, once its one definition changed);
-  - every guide and manual page, and README.md, names every message the error box shows, and
-    the pages also what the program says on standard error;
+  - a quoted text that is the program's but for case or a final full stop, and a text of the
+    program's of two words or more named in a line but for case, is the program's word for word
+    (a text the program no longer has, once its one definition changed);
+  - every guide and manual page names every message the error box shows, and the pages also
+    what the program says on standard error;
   - no line of a guide, filled in, is longer than 72 characters.
 """
 import json
@@ -105,6 +106,8 @@ class Facts:
         self.dialog_title = data["dialog_title"]
         self.window_caption = data["window_caption"]
         self.form_resource_missing = data["form_resource_missing"]
+        self.dialog_failed = data["dialog_failed"]
+        self.unknown_exception = data["unknown_exception"]
         self.no_display = data["no_display"]
         self.relative_wineprefix = data["relative_wineprefix"]
         self.exit_codes = data["exit_codes"]
@@ -130,7 +133,8 @@ class Facts:
         """Every text of the program's own, as a text would quote it."""
         return set(self.box_messages() + self.box_lines + self.stderr_messages()
                    + list(self.messages.values())
-                   + [self.dialog_title, self.window_caption, "project1"])
+                   + [self.dialog_title, self.window_caption, "project1", self.dialog_failed,
+                      self.unknown_exception])
 
     # --- Letters ---
 
@@ -184,10 +188,13 @@ def join(items, word, to=None):
     return ", ".join(items[:-1]) + f" {word} " + items[-1]
 
 
-def grid(cells, columns, gap):
-    """Cells in rows of `columns`, each column as wide as its widest cell."""
+def grid(cells, columns, gap, uniform=False):
+    """Cells in rows of `columns`, each column as wide as its widest cell (or, uniform, as the
+    widest cell of all)."""
     rows = [cells[i:i + columns] for i in range(0, len(cells), columns)]
     widths = [max(len(row[c]) for row in rows if c < len(row)) for c in range(columns)]
+    if uniform:
+        widths = [max(widths)] * columns
     return ["  " + (" " * gap).join(cell.ljust(widths[c]) for c, cell in enumerate(row)).rstrip()
             for row in rows]
 
@@ -208,6 +215,11 @@ def placeholders(facts):
         "blank_date": facts.blank_date,
         "blank_bytes": str(facts.blank_bytes),
         "russian_count": str(len(facts.russian_capitals())),
+        "dialog_title": facts.dialog_title,
+        "window_caption": facts.window_caption,
+        "exit_written": str(facts.exit_codes["written"]),
+        "exit_not_written": str(facts.exit_codes["not_written"]),
+        "exit_defective_build": str(facts.exit_codes["defective_build"]),
     }
     table = {name: (lambda value: lambda *args: cased(value, args))(value)
              for name, value in win.items()}
@@ -219,7 +231,7 @@ def placeholders(facts):
     table["latin_table"] = lambda: "\n".join(
         grid([f"{' '.join(letters)} -> {to}" for letters, to in facts.latin_groups()], 5, 4))
     table["russian_table"] = lambda: "\n".join(
-        grid([f"{c} -> {to}" for c, to in facts.russian_capitals() if to], 7, 3))
+        grid([f"{c} -> {to}" for c, to in facts.russian_capitals() if to], 7, 3, uniform=True))
     return table
 
 
@@ -241,6 +253,12 @@ def man_escaped(text):
     return "".join(c if ord(c) < 128 else f"\\[u{ord(c):04X}]" for c in text)
 
 
+# The settings a text may name, from the build's own settings (CMake's cache, handed over in the
+# environment): where the releases are published, and whom to tell. A text gives the words for
+# either case, {{home_page|... %s ...|...}}: without the setting it names no address, which
+# would not exist.
+SETTINGS = {"home_page": "PROJECT1_HOME_PAGE", "contact": "PROJECT1_CONTACT"}
+
 PLACEHOLDER = re.compile(r"\{\{([a-z_]+)((?:\|[^|{}]*)*)\}\}")
 
 
@@ -250,6 +268,13 @@ def fill(text, facts, man=False):
 
     def one(match):
         name, arguments = match.group(1), match.group(2).split("|")[1:]
+        if name in SETTINGS:
+            # The words are the template's own, already as its format writes them.
+            if len(arguments) != 2:
+                raise Problem(f"{match.group(0)}: takes the words with it (%s) and without it")
+            value = os.environ.get(SETTINGS[name], "")
+            return arguments[0].replace("%s", man_escaped(value) if man else value) \
+                if value else arguments[1]
         if name not in table:
             raise Problem(f"{{{{{name}}}}}: no such fact (known: {', '.join(sorted(table))})")
         try:
@@ -315,6 +340,10 @@ inline constexpr char kBoxCancelLine[] = {c_string(facts.box_lines[1])};
 // class).
 inline constexpr char kDialogTitle[] = {c_string(facts.dialog_title)};
 inline constexpr char kFormResourceMissing[] = {c_string(facts.form_resource_missing)};
+// The messages of a file dialog that cannot be shown (Windows), and of a failure the program
+// cannot name.
+inline constexpr char kDialogFailed[] = {c_string(facts.dialog_failed)};
+inline constexpr char kUnknownException[] = {c_string(facts.unknown_exception)};
 
 // What the program says on standard error before any window: without a display, and for a
 // relative WINEPREFIX (%s its value).
@@ -411,6 +440,7 @@ def texts(root, facts):
             news = read(os.path.join(resources, f"whats-new.{language}.in" if language
                                      else "changelog.in"))
             guide = guide.replace("@PROJECT_VERSION@", version).replace(
+                "@PROJECT1_WHATS_NEW_VERSION@", version).replace(
                 "@PROJECT1_WHATS_NEW@", translations.guide_news(news))
             found.append(Text(name, fill(guide, facts), "guide"))
         elif name.endswith(".1.in"):
@@ -477,6 +507,29 @@ def normal(text):
     return " ".join(text.casefold().rstrip(".").split())
 
 
+def check_named(facts, found):
+    """The program's texts of two words or more, named anywhere in a line, as they are but for
+    case: a message whose one definition changed its capitals leaves them so in the texts. One
+    that begins with a small letter is taken for prose."""
+    texts = sorted((t for t in facts.program_texts() if len(t.split()) > 1), key=len,
+                   reverse=True)
+    patterns = [(t, re.compile(r"(?<!\w)" + r"\s+".join(map(re.escape, t.rstrip(".").split()))
+                               + r"(?!\w)", re.I)) for t in texts]
+    problems = []
+    for text in found:
+        for number, line in text.lines():
+            for known, pattern in patterns:
+                for match in pattern.finditer(line):
+                    # In small letters it is prose ("the test runs out of memory"); a message
+                    # begins with a capital.
+                    if match.group(0)[0].islower():
+                        continue
+                    if " ".join(match.group(0).split()) != known.rstrip("."):
+                        problems.append(f'{text.name}:{number}: "{match.group(0)}": the program '
+                                        f'says "{known}"')
+    return problems
+
+
 def check_quotes(facts, found):
     """Quotes that are the program's texts but for case or a final full stop."""
     program = {normal(p): p for p in facts.program_texts()}
@@ -493,15 +546,12 @@ def check_quotes(facts, found):
 
 
 def check_messages(facts, found):
-    """Every message the box shows in every guide, page and README.md; what the program says
-    on standard error in every page."""
+    """Every message the box shows in every guide and page; what the program says on standard
+    error in every page."""
     problems = []
     for text in found:
-        if text.kind in ("guide", "page") or text.name == "README.md":
+        if text.kind in ("guide", "page"):
             needed = facts.box_messages() + facts.box_lines
-            if text.name == "README.md":
-                needed = facts.shown + [facts.out_of_memory,
-                                        facts.unknown.replace("%3.3d", "NNN")]
             if text.kind == "page":
                 needed = needed + facts.stderr_messages()
             flat = " ".join(text.text.split())
@@ -525,8 +575,8 @@ def check_all(root):
     return [
         ("every path on C: in the texts is one the program uses", check_paths(facts, found)),
         ("every quoted text of the program's is the program's word for word",
-         check_quotes(facts, found)),
-        ("every guide, manual page and README.md names every message the error box shows",
+         sorted(set(check_quotes(facts, found)) | set(check_named(facts, found)))),
+        ("every guide and manual page names every message the error box shows",
          check_messages(facts, found)),
         (f"no line of a guide is longer than {GUIDE_WIDTH} characters", check_widths(found)),
     ]

@@ -272,12 +272,14 @@ def english_messages(page):
 
 
 def page_prose(page):
-    """A rendered page without the words that have bold in them, its headings (and header and
-    footer) in small letters: what the spelling check reads of it."""
+    """A rendered page without the words that have bold in them, the words of its headings (and
+    header and footer) that man sets in capitals in small letters: what the spelling check reads
+    of it. A heading's other words keep their case, so that a name in one ("Wine") stays one."""
     lines = []
     for line, fonts in page:
         if indent(line) < INDENT:
-            lines.append(line.lower())
+            lines.append(" ".join(word.lower() if word.isupper() else word
+                                  for word in line.split()))
         else:
             lines.append(" ".join(word for word, font in zip(line.split(), fonts.split())
                                   if not re.search("[BJ]", font)))

@@ -18,6 +18,7 @@ import unittest.mock
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import translations as tr  # noqa: E402
+import facts  # noqa: E402
 
 ENGLISH_PAGE = r""".TH PROJECT1 1 "December 2026" "project1 @PROJECT_VERSION@" "User Commands"
 .SH NAME
@@ -219,10 +220,11 @@ class Reading(unittest.TestCase):
             with self.subTest(line=line):
                 page = rendered(f'.TH X 1 "prosinec 2026" "x 1.0"\n.SH JMÉNO\n{line}\n')
                 self.assertEqual(tr.flat(tr.page_prose(tr.section(page, "JMÉNO"))), expected)
-        # Headings, and the page's header and footer, in small letters.
+        # The words man sets in capitals in headings, header and footer in small letters; a
+        # heading's other words, a name among them, as they are.
         prose = tr.flat(tr.page_prose(rendered(
-            '.TH X 1 "prosinec 2026" "x 1.0" "Příkazy"\n.SH "VIZ TÉŽ"\n.SS "Chybové okno"\nx\n')))
-        for words in ("x(1) příkazy x(1)", "viz též chybové okno", "x 1.0 prosinec 2026 x(1)"):
+            '.TH X 1 "prosinec 2026" "x 1.0" "Příkazy"\n.SH "VIZ TÉŽ"\n.SS "Prefix Wine"\nx\n')))
+        for words in ("x(1) Příkazy x(1)", "viz též Prefix Wine", "x 1.0 prosinec 2026 x(1)"):
             self.assertIn(words, prose)
 
     def test_what_groff_warns_of_is_refused(self):
@@ -597,6 +599,10 @@ class ANewLanguage(unittest.TestCase):
         shutil.copy(os.path.join(self.SOURCES, "CMakeLists.txt"), root)
         resources = os.path.join(root, tr.RESOURCES)
         shutil.copytree(os.path.join(self.SOURCES, tr.RESOURCES), resources)
+        # The templates take their facts from these (tools/facts.py).
+        for name in (facts.FACTS, facts.RULES):
+            os.makedirs(os.path.join(root, os.path.dirname(name)), exist_ok=True)
+            shutil.copy(os.path.join(self.SOURCES, name), os.path.join(root, name))
         for czech, new in (("NAVOD.cs.txt.in", f"{guide}.{language}.txt.in"),
                            ("project1.cs.1.in", f"project1.{language}.1.in"),
                            ("whats-new.cs.in", f"whats-new.{language}.in"),
@@ -634,7 +640,8 @@ class ANewLanguage(unittest.TestCase):
         self.assertLessEqual(set(failed), {f"{language}: spelling"})
 
         # Each guide lists it, and it lists each guide.
-        entry = f"Česky: návod v češtině je v souboru {guide}.txt."
+        with open(os.path.join(resources, "NAVOD.cs.txt.in"), encoding="utf-8") as f:
+            entry = f.readline().strip().replace("@PROJECT1_GUIDE_FILE@", f"{guide}.txt")
         rows = {name: re.compile(rf"^  {re.escape(name)} +\S", re.M)
                 for name in ("README.txt", "NAVOD.txt", f"{guide}.txt")}
         for template in ("README.txt.in", "NAVOD.cs.txt.in", f"{guide}.{language}.txt.in"):

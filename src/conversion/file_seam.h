@@ -4,9 +4,11 @@
 // the file that Windows programs reach by it: on Linux a name on C: in another case than the
 // one on the disk names the file on the disk (paths::foundPath).
 //
-// The transfer file is never written where it lies: the new content goes to a file of our own
+// The transfer file is not written where it lies: the new content goes to a file of our own
 // beside it, which is put in its place in one step at the end. So at every instant, a run cut
-// short included, the transfer file holds what it held before or the whole new content.
+// short included, the transfer file holds what it held before or the whole new content. Only a
+// file that would lose something by that (its other hard links, its owner), or whose folder
+// takes no new file, is written where it lies (file_posix.cpp, file_win32.cpp).
 #pragma once
 
 #include <cstddef>

@@ -22,7 +22,7 @@ std::string currentMessage() {
     } catch (const std::exception& e) {
         return e.what();
     } catch (...) {
-        return "Unknown exception";
+        return facts::kUnknownException;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "facts.h"
 #include "platform.h"
 #include "utf16.h"
 #include "window.h"
@@ -99,7 +100,7 @@ std::optional<std::string> showOpenDialog(const OpenDialogRequest& request) {
     ComPtr<IFileOpenDialog> dialog;
     if (FAILED(::CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
                                   IID_IFileOpenDialog, dialog.out()))) {
-        throw std::runtime_error("The file dialog cannot be shown");
+        throw std::runtime_error(facts::kDialogFailed);
     }
     FILEOPENDIALOGOPTIONS options = 0;
     dialog->GetOptions(&options);
@@ -150,7 +151,7 @@ std::optional<std::string> showOpenDialog(const OpenDialogRequest& request) {
     if (advised) dialog->Unadvise(cookie);
 
     if (shown == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return std::nullopt;
-    if (FAILED(shown)) throw std::runtime_error("The file dialog cannot be shown");
+    if (FAILED(shown)) throw std::runtime_error(facts::kDialogFailed);
     // An accepted name that yields no path is a failure, never a cancel: a cancel would
     // write the blank transfer file over the user's choice.
     ComPtr<IShellItem> result;
