@@ -20,13 +20,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "record_conversion.h"
 #include "run_error.h"
+#include "support/cut_runs.h"
 
 namespace {
 
@@ -61,10 +61,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using cutruns::readBytes;
 
 void writeBytes(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -144,8 +141,9 @@ int main(int argc, char** argv) {
     const long micros = std::chrono::duration_cast<std::chrono::microseconds>(took).count();
 
     const int signals[] = {SIGKILL, SIGTERM, SIGHUP};
-    int earlier = 0, whole = 0, faults = 0, leftovers = 0, completed = 0, left = 0;
-    std::string before = blank;
+    cutruns::Tally tally;
+    tally.before = blank;
+    int leftovers = 0, completed = 0, left = 0;
     for (int run = 0; run < runs; ++run) {
         const bool blankRun = run % 2 == 1;
         const std::string& after = blankRun ? blank : converted;
@@ -156,26 +154,15 @@ int main(int argc, char** argv) {
         ::nanosleep(&wait, nullptr);
         ::kill(child, signals[run % 3]);
         waitFor(child);
-        const std::string now = readBytes(transfer);
-        if (now == before) {
-            ++earlier;
-        } else if (now == after) {
-            ++whole;
-            before = now;
-        } else {
-            ++faults;
-            std::printf(
-                "run %d (signal %d after %ld us): a transfer file of %zu bytes, neither "
-                "the earlier (%zu) nor the new one (%zu)\n",
-                run, signals[run % 3], at, now.size(), before.size(), after.size());
-            before = now;
-        }
+        const std::string ended =
+            "signal " + std::to_string(signals[run % 3]) + " after " + std::to_string(at) + " us";
+        tally.count(readBytes(transfer), after, run, ended.c_str());
         // Every tenth run is let through: it must remove what the cut ones left.
         if (run % 10 == 9) {
             left += static_cast<int>(others(transfer.parent_path()).size());
-            const bool blankNext = before == converted;
-            if (waitFor(startRun(record, transfer, blankNext, slowly)) != 0) ++faults;
-            before = readBytes(transfer);
+            const bool blankNext = tally.before == converted;
+            if (waitFor(startRun(record, transfer, blankNext, slowly)) != 0) ++tally.faults;
+            tally.before = readBytes(transfer);
             ++completed;
             if (!others(transfer.parent_path()).empty()) {
                 ++leftovers;
@@ -189,7 +176,7 @@ int main(int argc, char** argv) {
         "%d runs cut short (%s, a run taking %ld us): %d left the earlier file, %d the "
         "new one whole, %d neither; %d files of ours were left beside it, and %d of %d "
         "completed runs after them left any\n",
-        runs, slowly ? "a slow folder" : "a large record", micros, earlier, whole, faults, left,
-        leftovers, completed);
-    return faults == 0 && leftovers == 0 ? 0 : 1;
+        runs, slowly ? "a slow folder" : "a large record", micros, tally.earlier, tally.whole,
+        tally.faults, left, leftovers, completed);
+    return tally.faults == 0 && leftovers == 0 ? 0 : 1;
 }

@@ -13,21 +13,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 
 #include "record_conversion.h"
 #include "run_error.h"
+#include "support/cut_runs.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using cutruns::readBytes;
 
 // One run in a child process: this program with "child".
 HANDLE startRun(const fs::path& folder, bool blank) {
@@ -115,8 +112,8 @@ int main(int argc, char** argv) {
     const long millis =
         static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count());
 
-    int earlier = 0, whole = 0, faults = 0, leftovers = 0;
-    std::string before = blank;
+    cutruns::Tally tally;
+    tally.before = blank;
     for (int run = 0; run < runs; ++run) {
         const bool blankRun = run % 2 == 1;
         const std::string& after = blankRun ? blank : converted;
@@ -125,27 +122,15 @@ int main(int argc, char** argv) {
         ::Sleep(static_cast<DWORD>(at));
         ::TerminateProcess(process, 9);
         waitFor(process);
-        const std::string now = readBytes(transfer);
-        if (now == before) {
-            ++earlier;
-        } else if (now == after) {
-            ++whole;
-            before = now;
-        } else {
-            ++faults;
-            std::printf(
-                "run %d (ended after %ld ms): a transfer file of %zu bytes, neither the "
-                "earlier (%zu) nor the new one (%zu)\n",
-                run, at, now.size(), before.size(), after.size());
-            before = now;
-        }
+        const std::string ended = "ended after " + std::to_string(at) + " ms";
+        tally.count(readBytes(transfer), after, run, ended.c_str());
     }
     // The next run that completes removes what the cut ones left.
-    if (waitFor(startRun(folder, before == converted)) != 0) ++faults;
-    leftovers = others(transfer.parent_path());
+    if (waitFor(startRun(folder, tally.before == converted)) != 0) ++tally.faults;
+    const int leftovers = others(transfer.parent_path());
     std::printf(
         "%d runs ended by TerminateProcess (a run taking %ld ms): %d left the earlier "
         "file, %d the new one whole, %d neither; after the next run, %d files beside it\n",
-        runs, millis, earlier, whole, faults, leftovers);
-    return faults == 0 && leftovers == 0 ? 0 : 1;
+        runs, millis, tally.earlier, tally.whole, tally.faults, leftovers);
+    return tally.faults == 0 && leftovers == 0 ? 0 : 1;
 }

@@ -14,7 +14,8 @@ With --header, writes the program's header of the facts (facts.h, only when it c
 --cmake, the facts the build's own templates take, as CMake variables (likewise). With
 --fill, writes the template with each {{placeholder}} filled in (see PLACEHOLDERS), its
 backslashes as groff writes them with --man; a placeholder it does not know is an error.
-With --shell, writes the paths for shell scripts as variable assignments.
+With --shell, writes the paths and the titles of the dialog and the window for shell scripts
+as variable assignments.
 
 Without them, checks every text against the facts and says "ok" or "not ok" for each check,
 naming each place that is wrong, and exits 1 when one is not ok. The texts are the guides and
@@ -33,10 +34,7 @@ the "What's new" of each language, README.md, the documents in docs/ and samples
 import json
 import os
 import re
-import subprocess
 import sys
-import tempfile
-import unicodedata
 
 FACTS = os.path.join("src", "facts", "facts.json")
 RULES = os.path.join("src", "conversion", "bezdiakr_rules.h")
@@ -386,25 +384,15 @@ def shell(facts):
         "PROJECT1_DATA_BELOW_C": facts.below_c(facts.data_folder),
         "PROJECT1_TRANSFER_BELOW_C": facts.below_c(facts.transfer_file),
         "PROJECT1_TRANSFER_FOLDER_BELOW_C": facts.below_c(facts.transfer_folder),
+        "PROJECT1_DIALOG_TITLE": facts.dialog_title,
+        "PROJECT1_WINDOW_CAPTION": facts.window_caption,
     }
     return "".join(f"{name}='{value}'\n" for name, value in values.items())
 
 
 # --- The checks --------------------------------------------------------------------------------
 
-def render_man(text):
-    """A manual page's source as man shows it, plain text."""
-    with tempfile.NamedTemporaryFile("w", suffix=".1", encoding="utf-8") as page:
-        page.write(text)
-        page.flush()
-        run = subprocess.run(["groff", "-man", "-Tutf8", "-Kutf-8", "-rHY=0", "-rLL=4000n",
-                              "-P-cbou", page.name], capture_output=True, text=True, check=False)
-    if run.returncode:
-        raise Problem(f"groff: {run.stderr.strip()}")
-    return run.stdout
-
-
-def newest_entry(changelog):
+def newest_entry_text(changelog):
     """The changelog's newest entry: up to the line that signs it."""
     end = changelog.find("\n -- ")
     return changelog if end < 0 else changelog[:end]
@@ -420,8 +408,9 @@ class Text:
         return enumerate(self.text.split("\n"), start=1)
 
 
-def texts(root, facts):
-    """Every text the checks read (see the top)."""
+def texts(root):
+    """Every text the checks read (see the top), their facts filled in from the facts of the
+    sources at `root`, as the build fills them in."""
     resources = os.path.join(root, RESOURCES)
     found = []
 
@@ -442,11 +431,15 @@ def texts(root, facts):
             guide = guide.replace("@PROJECT_VERSION@", version).replace(
                 "@PROJECT1_WHATS_NEW_VERSION@", version).replace(
                 "@PROJECT1_WHATS_NEW@", translations.guide_news(news))
-            found.append(Text(name, fill(guide, facts), "guide"))
+            found.append(Text(name, guide, "guide"))
         elif name.endswith(".1.in"):
-            found.append(Text(name, render_man(fill(read(path), facts, man=True)), "page"))
+            try:
+                page = translations.render(path)
+            except translations.Problem as error:
+                raise Problem(str(error)) from None
+            found.append(Text(name, "\n".join(line for line, _ in page), "page"))
         elif name == "changelog.in":
-            found.append(Text(name, newest_entry(read(path)), "prose"))
+            found.append(Text(name, newest_entry_text(read(path)), "prose"))
         elif name.startswith("whats-new."):
             found.append(Text(name, read(path), "prose"))
     for name in ["README.md", os.path.join("samples", "README.md")] + sorted(
@@ -565,11 +558,23 @@ def check_widths(found):
             for number, line in text.lines() if len(line) > GUIDE_WIDTH]
 
 
+def report(results):
+    """Says "ok" or "not ok" for each check of [(what, [problems])], each problem below it: 1
+    when one is not ok, else 0."""
+    failed = False
+    for what, problems in results:
+        print(("not ok - " if problems else "ok - ") + what)
+        for problem in problems:
+            print(f"    {problem}")
+        failed = failed or bool(problems)
+    return 1 if failed else 0
+
+
 def check_all(root):
     """[(what, [problems])] of each check."""
     try:
         facts = Facts(root)
-        found = texts(root, facts)
+        found = texts(root)
     except Problem as error:
         return [("the facts and the texts can be read", [str(error)])]
     return [
@@ -604,13 +609,7 @@ def main(argv):
     if len(argv) > 2 or (len(argv) == 2 and argv[1].startswith("-")):
         print(__doc__, file=sys.stderr)
         return 2
-    failed = 0
-    for what, problems in check_all(root_of(argv[1] if len(argv) == 2 else None)):
-        print(("not ok - " if problems else "ok - ") + what)
-        for problem in problems:
-            print(f"    {problem}")
-        failed += bool(problems)
-    return 1 if failed else 0
+    return report(check_all(root_of(argv[1] if len(argv) == 2 else None)))
 
 
 if __name__ == "__main__":

@@ -41,7 +41,6 @@ class MaintainersTrial(unittest.TestCase):
     def setUp(self):
         self.root = copy_of_sources()
         self.addCleanup(shutil.rmtree, self.root)
-        self.before = facts.Facts(self.root)
         path = os.path.join(self.root, facts.FACTS)
         with open(path, encoding="utf-8") as f:
             data = json.load(f)
@@ -52,7 +51,6 @@ class MaintainersTrial(unittest.TestCase):
         data["messages"]["101"] = self.new_message
         with open(path, "w", encoding="utf-8") as f:
             json.dump(data, f)
-        self.after = facts.Facts(self.root)
 
     def traces(self):
         """(text, line) of every place the texts, as their readers get them, still name the old
@@ -61,7 +59,7 @@ class MaintainersTrial(unittest.TestCase):
         old = re.compile(rf"[Cc]:\\{folder}\b|(?:{'|'.join(facts.DRIVE_WORDS)})/{folder}\b")
         message = re.compile(r"(?<!\w)" + re.escape(self.old_message) + r"(?!\w)")
         found = set()
-        for text in facts.texts(self.root, self.after):
+        for text in facts.texts(self.root):
             for number, line in text.lines():
                 if old.search(line) or message.search(line):
                     found.add((text.name, number))
@@ -79,7 +77,7 @@ class MaintainersTrial(unittest.TestCase):
         self.assertTrue(traces, "the trial left no trace to name: it tests nothing")
         self.assertEqual(sorted(traces - named), [], "places the checks do not name")
         # The templates the build fills in follow by themselves.
-        for text in facts.texts(self.root, self.after):
+        for text in facts.texts(self.root):
             if text.kind in ("guide", "page"):
                 self.assertNotRegex(text.text, r"[Cc]:\\WooFqDaz9", text.name)
                 self.assertIn("PaidEdition", text.text, text.name)

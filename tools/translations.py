@@ -288,9 +288,10 @@ def page_prose(page):
 
 # --- Changelogs ------------------------------------------------------------------------------
 
-def newest_entry(text):
-    """The version and the points of a changelog's first entry: the version in parentheses on
-    its first line, the points each from a line that starts with "  * " to the next, flat."""
+def entry_points(text):
+    """The version and the points of a changelog's (or a "What's new"'s) first entry: the
+    version in parentheses on its first line, each point the lines from one that starts with
+    "  * " to the next, as written."""
     match = re.match(r"[^\n(]*\(([^)\n]+)\)[^\n]*(\n|$)", text)
     if not match:
         raise Problem("the first line names no version in parentheses")
@@ -299,29 +300,24 @@ def newest_entry(text):
         if line.startswith(" -- ") or re.match(r"\S", line):
             break
         if line.startswith("  * "):
-            points.append(line[4:].strip())
+            points.append([line])
         elif points and line.strip():
-            points[-1] += " " + line.strip()
+            points[-1].append(line)
     return match.group(1), points
+
+
+def newest_entry(text):
+    """The version and the points of a changelog's first entry (entry_points), each flat."""
+    version, points = entry_points(text)
+    return version, [" ".join([point[0][4:].strip()] + [line.strip() for line in point[1:]])
+                     for point in points]
 
 
 def guide_news(text):
     """A guide's "What's new": the points of the newest entry of a changelog or a "What's new"
     (the text) that concern Windows users, as written there, each begun by "  - ": all but those
     that begin with "Linux:". None is a problem: the guide would say nothing."""
-    match = re.match(r"[^\n]*\n\n", text)
-    if not match:
-        raise Problem("the first line and a blank line do not begin it")
-    points, current = [], None
-    for line in text[match.end():].split("\n"):
-        if line.startswith("  * "):
-            current = [line]
-            points.append(current)
-        elif current is not None and line.startswith("    "):
-            current.append(line)
-        else:
-            break
-    kept = ["  - " + "\n".join(point)[4:] for point in points
+    kept = ["  - " + "\n".join(point)[4:] for point in entry_points(text)[1]
             if not point[0][4:].startswith("Linux:")]
     if not kept:
         raise Problem("the newest entry has no point for Windows users (one that does not "
@@ -594,13 +590,7 @@ def main(argv):
             print(f"tools/translations.py: {e}", file=sys.stderr)
             return 1
     root = argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
-    failed = 0
-    for what, problems in check_all(root):
-        print(("not ok - " if problems else "ok - ") + what)
-        for problem in problems:
-            print(f"    {problem}")
-        failed += bool(problems)
-    return 1 if failed else 0
+    return program_facts.report(check_all(root))
 
 
 if __name__ == "__main__":

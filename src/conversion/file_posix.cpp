@@ -261,7 +261,8 @@ void empty(Replacement& r) {
         return;
     }
     if (r.target >= 0) {
-        if (::ftruncate(r.target, 0) != 0) return;
+        // Nothing more is done when this fails: the run's own failure is reported already.
+        [[maybe_unused]] const int cut = ::ftruncate(r.target, 0);
         return;
     }
     if (r.file >= 0 && ::ftruncate(r.file, 0) == 0 &&

@@ -84,9 +84,9 @@ void ConvertSourceFile(const std::string& path) {
     SOUBORWRITE.bind(transferFilePath());
     SOUBORWRITE.openForOutput(&SOUBORREAD);
 
-    // Lines 1 to 9, each stored as it is read: the transliterated ones (the name and the
-    // address lines 1, 2 and 4 to 7) transliterated; line 1 without its byte-order mark; PRVNI
-    // line 2 transliterated once more.
+    // Lines 1 to 9, each stored as it is read: the name and the address lines transliterated
+    // (facts::kTransliteratedLines); line 1 without its byte-order mark; PRVNI line 2
+    // transliterated once more.
     for (int line = 1; line <= 9; ++line) {
         SOUBORREAD.readLine(DATUMCELK);
         if (transliterated(line)) DATUMCELK = BEZDIAKR(std::move(DATUMCELK));

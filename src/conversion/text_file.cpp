@@ -107,19 +107,17 @@ void TextFile::writeLine(std::string_view line) {
 
 void TextFile::close() {
     if (state_ == State::closed) raiseRunError(kFileNotOpen);
-    if (state_ == State::output) {
+    const bool output = state_ == State::output;
+    if (output) {
         if (fill_ > 0) flush();
-        // Done means on the disk, and the new content in the file's place in one step.
+        // Done means on the disk, and the new content in the file's place in one step; the
+        // commit releases the handle.
         if (const int code = seam::commitReplacement(handle_)) raiseRunError(code);
-        handle_ = seam::kNoHandle;
-        state_ = State::closed;
-        fill_ = pos_ = 0;
-        return;
     }
     const seam::Handle handle = std::exchange(handle_, seam::kNoHandle);
     state_ = State::closed;
     fill_ = pos_ = 0;
-    check(seam::close(handle));
+    if (!output) check(seam::close(handle));
 }
 
 void TextFile::abandon() noexcept { release(); }

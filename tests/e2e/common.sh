@@ -11,16 +11,18 @@
 #     data          its folder of records
 #     transfer      the transfer file (a case that moves it makes it local); the transfer
 #                   folder is the folder it is in
-#   here, from the facts' one definition (tools/facts.py --shell), the program's fixed paths:
-#     PROJECT1_DATA_FOLDER, PROJECT1_TRANSFER_FILE, PROJECT1_TRANSFER_FOLDER  on Windows (C:\)
-#     PROJECT1_DATA_BELOW_C, PROJECT1_TRANSFER_BELOW_C, PROJECT1_TRANSFER_FOLDER_BELOW_C
-#                   the same below the drive on Linux (a/b)
 #     program_file  the program file under test
 #     shots         where screenshots are written
 #     shots_final   where they end up once the script has ended (unset: $shots)
 #     logs          where each case's program output is written
 #     output_faults what in that output fails a case, as an extended regular expression (empty:
 #                   nothing)
+#   here, from the facts' one definition (tools/facts.py --shell), the program's fixed paths
+#   and titles:
+#     PROJECT1_DATA_FOLDER, PROJECT1_TRANSFER_FILE, PROJECT1_TRANSFER_FOLDER  on Windows (C:\)
+#     PROJECT1_DATA_BELOW_C, PROJECT1_TRANSFER_BELOW_C, PROJECT1_TRANSFER_FOLDER_BELOW_C
+#                   the same below the drive on Linux (a/b)
+#     PROJECT1_DIALOG_TITLE, PROJECT1_WINDOW_CAPTION  the titles the cases await
 #   run_case, for each case:
 #     case_name     the case's name; case_file, the same made fit for a file name
 #     case_failed   1 once the case has failed (fail)

@@ -217,7 +217,7 @@ read_geometry() {
 
 case_cancel_writes_the_blank_file() {
     start
-    if await "Open existing file"; then
+    if await "$PROJECT1_DIALOG_TITLE"; then
         shot dialog
         xdotool key Escape
     fi
@@ -227,7 +227,7 @@ case_cancel_writes_the_blank_file() {
 
 case_picked_record_is_converted() {
     start
-    if await "Open existing file"; then
+    if await "$PROJECT1_DIALOG_TITLE"; then
         type_name novak.txt
     fi
     expect_exit 0
@@ -237,12 +237,12 @@ case_picked_record_is_converted() {
 case_missing_name_then_setup_runs_again() {
     echo "old content" >"$transfer"
     start
-    if await "Open existing file"; then
+    if await "$PROJECT1_DIALOG_TITLE"; then
         type_name "$elsewhere"  # no such file, in another folder
         if await "project1"; then
             shot error-box
             xdotool key Return
-            if await "Setup"; then
+            if await "$PROJECT1_WINDOW_CAPTION"; then
                 shot window
                 geometry "$window"
                 # Centred by its client size on the 1920 x 1080 desktop: 760, 441.
@@ -253,7 +253,7 @@ case_missing_name_then_setup_runs_again() {
                 # The button, at 130, 38 in the client area, 75 x 25.
                 xdotool mousemove $((cx + 130 + 37)) $((cy + 38 + 12)) click 1
                 # The dialog opens in the data folder again, whatever folder was used last.
-                if await "Open existing file"; then
+                if await "$PROJECT1_DIALOG_TITLE"; then
                     type_name novak.txt
                 fi
             fi
@@ -265,7 +265,7 @@ case_missing_name_then_setup_runs_again() {
 
 case_cancel_on_the_error_box_ends() {
     start
-    if await "Open existing file"; then
+    if await "$PROJECT1_DIALOG_TITLE"; then
         type_name abc
         if await "project1"; then
             if [ "$mode" = gtk ]; then
@@ -286,7 +286,7 @@ case_cancel_on_the_error_box_ends() {
 case_missing_transfer_folder_fails() {
     rm -rf "$transfer_folder"
     start
-    if await "Open existing file"; then
+    if await "$PROJECT1_DIALOG_TITLE"; then
         xdotool key Escape
         if await "project1"; then
             xdotool key Escape
@@ -298,7 +298,7 @@ case_missing_transfer_folder_fails() {
 
 case_typed_name_in_a_missing_folder() {
     start
-    if await "Open existing file"; then
+    if await "$PROJECT1_DIALOG_TITLE"; then
         type_name "$missing"
         if await "project1"; then
             xdotool key Escape
@@ -311,7 +311,7 @@ case_double_click_on_a_name_with_a_hacek() {
     rm "$data"/*.txt
     cp "$samples/černý.txt" "$data/"
     start
-    if await "Open existing file"; then
+    if await "$PROJECT1_DIALOG_TITLE"; then
         geometry "$window"
         xdotool mousemove $((cx + first_row[0])) $((cy + first_row[1])) \
             click --repeat 2 --delay 80 1
@@ -334,7 +334,7 @@ case_names_in_another_case() {
     cp "$samples/novak.txt" "$folder/NOVAK.TXT"
     echo "old content" >"$transfer"
     start
-    if await "Open existing file"; then
+    if await "$PROJECT1_DIALOG_TITLE"; then
         shot dialog-other-case
         geometry "$window"
         xdotool mousemove $((cx + first_row[0])) $((cy + first_row[1])) \
@@ -357,7 +357,7 @@ case_held_transfer_file() {
     holder=$!
     poll 10 grep -q held "$logs/holder.log" || fail "the holder did not take the file"
     start
-    if await "Open existing file"; then
+    if await "$PROJECT1_DIALOG_TITLE"; then
         xdotool key Escape
         if await "project1"; then
             message=$("$build/wine-run" "$build/tests/wintree.exe" project1 | tr -d '\r' |
@@ -378,15 +378,15 @@ case_held_transfer_file() {
 case_keyboard_alone() {
     rm -rf "$transfer_folder"
     start
-    if await "Open existing file"; then
+    if await "$PROJECT1_DIALOG_TITLE"; then
         xdotool key Escape  # the blank transfer file, in a folder that is missing
         if await "project1"; then
             [ -z "$(transient_for "$window")" ] || fail "the first box has an owner"
             xdotool key Return
-            if await "Setup"; then
+            if await "$PROJECT1_WINDOW_CAPTION"; then
                 local main=$window
                 xdotool key Escape Return
-                if await "Open existing file"; then
+                if await "$PROJECT1_DIALOG_TITLE"; then
                     xdotool key Escape
                     if await "project1"; then
                         [ "$(transient_for "$window")" = "$main" ] ||
@@ -395,7 +395,7 @@ case_keyboard_alone() {
                         poll 10 unmapped "$window" || fail "the second box stays"
                         mkdir -p "$transfer_folder"
                         xdotool key space  # the window is not given the keyboard: it has it
-                        if await "Open existing file"; then
+                        if await "$PROJECT1_DIALOG_TITLE"; then
                             type_name novak.txt
                         fi
                     fi
@@ -416,7 +416,7 @@ case_wineprefix_names_the_drive() {
     ln -s ../../e2e-drive "$build/e2e-prefix/dosdevices/c:"
     local wineprefix=$build/e2e-prefix transfer=$build/e2e-drive/$PROJECT1_TRANSFER_BELOW_C
     start
-    if await "Open existing file"; then
+    if await "$PROJECT1_DIALOG_TITLE"; then
         type_name novak.txt
     fi
     expect_exit 0
@@ -426,11 +426,11 @@ case_wineprefix_names_the_drive() {
 case_window_destroyed_from_outside() {
     rm -rf "$transfer_folder"
     start
-    if await "Open existing file"; then
+    if await "$PROJECT1_DIALOG_TITLE"; then
         xdotool key Escape
         if await "project1"; then
             xdotool key Return
-            if await "Setup"; then
+            if await "$PROJECT1_WINDOW_CAPTION"; then
                 xdotool windowclose "$window"  # no window manager asked: the X window is gone
             fi
         fi

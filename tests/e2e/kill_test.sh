@@ -51,7 +51,7 @@ pick_big() {
         "$program_file" >"$work/program.log" 2>&1 &
     program=$!
     local line
-    line=$("$build/xwaitmap" -t 30000 "Open existing file") || { echo "not ok - no dialog"; return 1; }
+    line=$("$build/xwaitmap" -t 30000 "$PROJECT1_DIALOG_TITLE") || { echo "not ok - no dialog"; return 1; }
     xdotool windowfocus --sync "${line%% *}"
     xdotool key ctrl+l
     sleep 0.3

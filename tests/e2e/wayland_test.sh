@@ -168,18 +168,18 @@ keys() { as_user wtype "$@" -k VoidSymbol; }
 # With the transfer folder missing: Esc in the dialog, then OK on the error box; true when the
 # window "Setup" has come up, and has the keyboard.
 to_setup_window() {
-    await "Open existing file" && keys -k Escape &&
+    await "$PROJECT1_DIALOG_TITLE" && keys -k Escape &&
         await "project1" && keys -k Return &&
-        await "Setup"
+        await "$PROJECT1_WINDOW_CAPTION"
 }
 
 # --- Cases ---------------------------------------------------------------------------------
 
 case_close_box_of_the_dialog() {
     start
-    if await "Open existing file"; then
+    if await "$PROJECT1_DIALOG_TITLE"; then
         shot dialog
-        close "Open existing file"
+        close "$PROJECT1_DIALOG_TITLE"
     fi
     expect_exit 0
     expect_transfer blank.txt
@@ -187,7 +187,7 @@ case_close_box_of_the_dialog() {
 
 case_escape_in_the_dialog() {
     start
-    if await "Open existing file"; then
+    if await "$PROJECT1_DIALOG_TITLE"; then
         keys -k Escape
     fi
     expect_exit 0
@@ -196,7 +196,7 @@ case_escape_in_the_dialog() {
 
 case_typed_record() {
     start
-    if await "Open existing file"; then
+    if await "$PROJECT1_DIALOG_TITLE"; then
         keys -M ctrl -k l -m ctrl novak.txt -k Return
     fi
     expect_exit 0
@@ -206,8 +206,8 @@ case_typed_record() {
 case_close_box_of_the_error_box() {
     rm -rf "$transfer_folder"
     start
-    if await "Open existing file"; then
-        close "Open existing file"
+    if await "$PROJECT1_DIALOG_TITLE"; then
+        close "$PROJECT1_DIALOG_TITLE"
         if await "project1"; then
             shot error-box
             close "project1"
@@ -222,7 +222,7 @@ case_close_box_of_the_window() {
     start
     if to_setup_window; then
         shot window
-        close "Setup"
+        close "$PROJECT1_WINDOW_CAPTION"
     fi
     expect_exit 1
     [ -e "$transfer_folder" ] && fail "the transfer folder appeared"
@@ -234,7 +234,7 @@ case_setup_runs_again() {
     if to_setup_window; then
         mkdir -p "$transfer_folder" && chown "$uid:$uid" "$transfer_folder"
         keys -k space  # the button has the focus
-        if await "Open existing file"; then
+        if await "$PROJECT1_DIALOG_TITLE"; then
             keys -M ctrl -k l -m ctrl novak.txt -k Return
         fi
     fi

@@ -15,7 +15,7 @@ at_dpi() { echo $((($1 * dpi + 48) / 96)); }
 # (the window), cw, ch (its client area) and bx, by, bw, bh (the button).
 read_tree() {
     local tree
-    tree=$("$build/wine-run" "$wintree" Setup "$@" | tr -d '\r')
+    tree=$("$build/wine-run" "$wintree" "$PROJECT1_WINDOW_CAPTION" "$@" | tr -d '\r')
     read -r _ wx wy ww wh <<<"$(grep '^window ' <<<"$tree")"
     read -r _ _ _ cw ch <<<"$(grep '^client ' <<<"$tree")"
     read -r _ _ bx by bw bh _ <<<"$(grep '^child Button ' <<<"$tree")"
@@ -51,11 +51,11 @@ check_scaled() {
 window_after_failure() {
     rm -rf "$transfer_folder"
     start
-    await "Open existing file" || return 1
+    await "$PROJECT1_DIALOG_TITLE" || return 1
     xdotool key Escape
     await "project1" || return 1
     xdotool key Return
-    await "Setup"
+    await "$PROJECT1_WINDOW_CAPTION"
 }
 
 # $1: the DPI.

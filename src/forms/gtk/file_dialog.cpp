@@ -58,16 +58,15 @@ std::optional<std::string> showOpenDialog(const OpenDialogRequest& request) {
         if (response != kResponseOpen) break;  // Cancel, Esc, the close box
         gchar* name = gtk_file_chooser_get_filename(chooser);
         if (name == nullptr) continue;
-        const std::string path = name;
+        // The file or folder Windows programs would reach by that name, whatever its case, so
+        // that the default extension is added only when no such file exists, as on Windows.
+        const std::string path = paths::foundPath(name);
         g_free(name);
-        if (g_file_test(paths::foundPath(path).c_str(), G_FILE_TEST_IS_DIR)) {
-            // A folder is entered.
-            gtk_file_chooser_set_current_folder(chooser, paths::foundPath(path).c_str());
+        if (g_file_test(path.c_str(), G_FILE_TEST_IS_DIR)) {
+            gtk_file_chooser_set_current_folder(chooser, path.c_str());  // a folder is entered
             continue;
         }
-        // The file Windows programs would reach by that name, whatever its case, so that the
-        // default extension is added only when no such file exists, as on Windows.
-        chosen = paths::foundPath(path);
+        chosen = path;
         break;
     }
     gtk_widget_destroy(dialog);
