@@ -6,9 +6,13 @@
 //
 // The transfer file is not written where it lies: the new content goes to a file of our own
 // beside it, which is put in its place in one step at the end. So at every instant, a run cut
-// short included, the transfer file holds what it held before or the whole new content. Only a
-// file that would lose something by that (its other hard links, its owner), or whose folder
-// takes no new file, is written where it lies (file_posix.cpp, file_win32.cpp).
+// short included, the transfer file holds what it held before or the whole new content. A file
+// that would lose something by that (its other hard links, its owner, its mode or access list,
+// its attributes), one whose folder takes no new file or keeps every file it takes, and one
+// that the step refuses to replace for what it is (a mount point), is written where it lies
+// instead, and only at the end, once the record has been read whole (file_posix.cpp,
+// file_win32.cpp). Before a run makes its file it removes those that runs cut short left beside
+// the transfer file, and only those (ours.h).
 #pragma once
 
 #include <cstddef>
@@ -31,7 +35,9 @@ int openForReading(const std::string& path, Handle& handle);
 // without allowing writers, one that is not a regular file; and the file that `source` (a
 // handle from openForReading, or kNoHandle) is open on, by what it is, whatever path reaches
 // it. While the replacement is open others may read the file but not write it. A symbolic
-// link keeps pointing where it did: the file it leads to is replaced.
+// link keeps pointing where it did: the file it leads to is replaced. A run of ours writing the
+// file now, of either build, refuses it (Access denied); too few file descriptors for the
+// replacement give "Too many open files".
 int openReplacement(const std::string& path, Handle source, Handle& handle);
 
 // Reads up to `capacity` bytes from a file open for reading; `got` is 0 at its end.
@@ -41,8 +47,10 @@ int read(Handle handle, char* buffer, std::size_t capacity, std::size_t& got);
 int write(Handle handle, const char* data, std::size_t size, std::size_t& written);
 
 // Puts the new content in the file's place in one step, with the file and its folder's entry
-// on the storage device, and releases the replacement: done when it returns 0. A failure
-// leaves the replacement for abandonReplacement.
+// on the storage device, and releases the replacement: done when it returns 0. Where the step
+// is refused for what the file is, or where the file must be written where it lies, the new
+// content is written into it there and flushed. A failure leaves the replacement for
+// abandonReplacement.
 int commitReplacement(Handle handle);
 
 // Releases a replacement after a failure, never failing: the file is left empty, or as it

@@ -1,11 +1,18 @@
 // File seam on Windows: CreateFileW/ReadFile/WriteFile/CloseHandle with share modes; the
-// transfer file replaced in one step, by MoveFileExW of a file of ours beside it.
+// transfer file replaced in one step, by MoveFileExW of a file of ours beside it, or written
+// where it lies where that would lose something.
 #include <windows.h>
+// After windows.h, which it needs.
+#include <aclapi.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <random>
+#include <utility>
 
 #include "file_seam.h"
+#include "ours.h"
 #include "run_error.h"
 #include "utf16.h"
 
@@ -42,7 +49,7 @@ bool sameFile(HANDLE a, HANDLE b) {
 
 // The path of the file a handle is open on, links followed: a link keeps pointing where it
 // did, and the file it leads to is the one replaced. Under Wine a Linux symbolic link is no
-// more than the file it leads to (measured with Wine 8.0: not a reparse point, and
+// more than the file it leads to (measured with Wine 8.0: not a reparse point, one name, and
 // GetFinalPathNameByHandleW names its target); `path` where that cannot be told.
 std::wstring finalPath(HANDLE h, const std::wstring& path) {
     std::wstring final(MAX_PATH, L'\0');
@@ -64,26 +71,123 @@ bool truncated(HANDLE h) {
     return ::SetFilePointerEx(h, start, nullptr, FILE_BEGIN) && ::SetEndOfFile(h);
 }
 
-// The transfer file being replaced. What is written goes to `file`: ours, a new file beside
-// the transfer file, until it is put in the transfer file's place; or the transfer file
-// itself, in a folder that takes no new file.
+// Marks a file open with DELETE access to be removed as its last handle closes. Under Wine the
+// file is removed only while its name still leads to the file the handle is open on (measured
+// with Wine 8.0: a name swapped for a link meanwhile keeps the link, and what it leads to).
+bool removedAtClose(HANDLE h) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = TRUE;
+    return ::SetFileInformationByHandle(h, FileDispositionInfo, &disposition, sizeof disposition);
+}
+
+// Takes the mark of a live run (ours.h) in a file open for reading or writing; false with the
+// reason in GetLastError() when someone else holds it.
+bool mark(HANDLE h) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(ours::kLiveByte);
+    at.OffsetHigh = static_cast<DWORD>(ours::kLiveByte >> 32);
+    return ::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at);
+}
+
+// A file's owner and access list as Windows keeps them; under Wine, drawn from the Linux owner
+// and the mode's bits for the owner and for others (measured with Wine 8.0: 0600 lists the
+// system and the owner, 0644 everyone as a reader too, and another user's file has the
+// anonymous owner; the group's bits are not shown).
+class Security {
+  public:
+    explicit Security(HANDLE h) {
+        if (::GetSecurityInfo(h, SE_FILE_OBJECT,
+                              OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner_,
+                              nullptr, &dacl_, nullptr, &descriptor_) != ERROR_SUCCESS) {
+            descriptor_ = nullptr;
+        }
+    }
+    Security(const Security&) = delete;
+    Security& operator=(const Security&) = delete;
+    ~Security() {
+        if (descriptor_ != nullptr) ::LocalFree(descriptor_);
+    }
+
+    // The same owner and the same entries in the same order: a file given the other's place
+    // lets in just those the other let in.
+    bool operator==(const Security& other) const {
+        if (descriptor_ == nullptr || other.descriptor_ == nullptr) return false;
+        if (owner_ == nullptr || other.owner_ == nullptr || !::EqualSid(owner_, other.owner_)) {
+            return false;
+        }
+        if (dacl_ == nullptr || other.dacl_ == nullptr) return dacl_ == other.dacl_;
+        if (dacl_->AceCount != other.dacl_->AceCount) return false;
+        for (WORD i = 0; i < dacl_->AceCount; ++i) {
+            void* a = nullptr;
+            void* b = nullptr;
+            if (!::GetAce(dacl_, i, &a) || !::GetAce(other.dacl_, i, &b)) return false;
+            const WORD size = static_cast<const ACE_HEADER*>(a)->AceSize;
+            if (size != static_cast<const ACE_HEADER*>(b)->AceSize || std::memcmp(a, b, size)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool ownedBy(PSID sid) const { return owner_ != nullptr && ::EqualSid(owner_, sid); }
+
+  private:
+    PSECURITY_DESCRIPTOR descriptor_ = nullptr;
+    PSID owner_ = nullptr;
+    PACL dacl_ = nullptr;
+};
+
+// The user this program runs as, for a file's owner to be compared with.
+class ThisUser {
+  public:
+    ThisUser() {
+        HANDLE token = nullptr;
+        if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return;
+        DWORD size = sizeof buffer_;
+        if (::GetTokenInformation(token, TokenUser, buffer_, size, &size)) {
+            sid_ = reinterpret_cast<TOKEN_USER*>(buffer_)->User.Sid;
+        }
+        ::CloseHandle(token);
+    }
+    PSID sid() const { return sid_; }
+
+  private:
+    alignas(TOKEN_USER) unsigned char buffer_[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE]{};
+    PSID sid_ = nullptr;
+};
+
+// The attributes a file of ours takes as it is made; any other of the transfer file's would be
+// lost by putting ours in its place.
+constexpr DWORD kPlainAttributes = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NORMAL;
+
+// The transfer file being replaced. The new content goes to `file`, ours, a new file beside the
+// transfer file, until it is put in the transfer file's place; or, where the transfer file must
+// be written where it lies, to `pending`, and into the file only at the commit, once the
+// record has been read to its end: whatever path reached the record, the transfer file by
+// another drive or another name of it among them, it is read whole before the transfer file
+// loses a byte.
 struct Replacement {
     HANDLE target = INVALID_HANDLE_VALUE;  // the transfer file as it was; none: not there yet
-    HANDLE file = INVALID_HANDLE_VALUE;    // where the new content goes
+    HANDLE file = INVALID_HANDLE_VALUE;    // ours, where the new content goes
     std::wstring path;                     // the transfer file
     std::wstring ours;                     // our file, until it is put in place
-    bool inPlace = false;
-    bool placed = false;   // ours is in the transfer file's place now
+    bool inPlace = false;                  // the new content is written where the file lies
+    std::string pending;                   // in place: the new content, until the commit
+    bool placed = false;   // the new content stands in the transfer file's place now
     bool refused = false;  // the step that puts it in place was refused
+    bool keeps = false;    // the folder keeps the files of ours it takes: none is made there
 
     Replacement() = default;
     Replacement(const Replacement&) = delete;
     Replacement& operator=(const Replacement&) = delete;
     ~Replacement() {
-        if (file != INVALID_HANDLE_VALUE) ::CloseHandle(file);
-        if (target != INVALID_HANDLE_VALUE && target != file) ::CloseHandle(target);
-        if (!ours.empty()) ::DeleteFileW(ours.c_str());
+        removeOurs();
+        if (target != INVALID_HANDLE_VALUE) ::CloseHandle(target);
     }
+
+    // Removes our file, where it still has its name; emptied first, so that no copy of the
+    // record stays behind where the folder will not let it go.
+    void removeOurs();
 };
 
 Replacement& replacementOf(Handle handle) { return *reinterpret_cast<Replacement*>(handle); }
@@ -98,56 +202,217 @@ std::wstring nameOf(const std::wstring& path) {
     return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
-// The names of our files beside the transfer file: a dot, its name, ".project1-" and six
-// random letters or digits; never the transfer file's own name, so that no program takes one
-// for it.
-std::wstring oursPrefix(const std::wstring& path) {
-    return folderOf(path) + L"." + nameOf(path) + L".project1-";
+std::wstring newOurs(const Replacement& r, std::random_device& random) {
+    return folderOf(r.path) +
+           encoding::widen(ours::newName(encoding::narrow(nameOf(r.path).c_str()), random()));
 }
 
-// Creates our file beside the transfer file. Others may read it, and rename it as we do, but
-// while it is open no one may open it to delete it: a left one of an earlier run can be told
-// from a live one by that.
-HANDLE makeOurs(Replacement& r) {
-    static const wchar_t digits[] = L"0123456789abcdefghijklmnopqrstuvwxyz";
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::wstring name = oursPrefix(r.path);
-        for (unsigned bits = random(), i = 0; i < 6; ++i, bits /= 36) name += digits[bits % 36];
-        const HANDLE h =
-            ::CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                          nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h != INVALID_HANDLE_VALUE) {
-            r.ours = name;
-            return h;
-        }
-        if (::GetLastError() != ERROR_FILE_EXISTS) break;
+// Removes the file at `path`, a name in the folder of the file `h` is open on, as its last
+// handle closes, where that name leads to that very file, not through a link. The name is
+// opened anew: Wine removes a file by the name the handle was opened by, which a rename by that
+// name leaves behind, and a handle whose file was renamed so says its volume is 0 (measured with
+// Wine 8.0): so the file's index alone tells it, within the one folder.
+void removeByName(const std::wstring& path, HANDLE h) {
+    const HANDLE named =
+        ::CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (named == INVALID_HANDLE_VALUE) return;
+    BY_HANDLE_FILE_INFORMATION x{};
+    BY_HANDLE_FILE_INFORMATION y{};
+    if (::GetFileInformationByHandle(named, &x) && ::GetFileInformationByHandle(h, &y) &&
+        x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow &&
+        finalPath(named, L"") == path) {
+        removedAtClose(named);
     }
-    return INVALID_HANDLE_VALUE;
+    ::CloseHandle(named);
+}
+
+void Replacement::removeOurs() {
+    if (file == INVALID_HANDLE_VALUE) return;
+    if (!ours.empty()) {
+        truncated(file);
+        removeByName(ours, file);
+        ours.clear();
+    }
+    ::CloseHandle(std::exchange(file, INVALID_HANDLE_VALUE));
+}
+
+// What a look at one name of ours found.
+enum class Found { left, removed, live, kept, tooManyFiles };
+
+// One file of ours that a run cut short may have left: removed when it is one (a file of one
+// name, not reached through a link, that no live run holds, of either build), else left as it
+// is. A live Windows run holds its file open, which no one may then open alone; a live run of
+// the Linux build holds its mark, which Wine lets a Windows program see as a lock.
+Found lookAtOne(const std::wstring& path, const ThisUser& user) {
+    const HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ | DELETE | READ_CONTROL, 0, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_SHARING_VIOLATION) return Found::live;
+        return error == ERROR_TOO_MANY_OPEN_FILES ? Found::tooManyFiles : Found::left;
+    }
+    Found found = Found::left;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileInformationByHandle(h, &info) && info.nNumberOfLinks == 1 &&
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+        finalPath(h, L"") == path) {
+        if (!mark(h)) {
+            if (::GetLastError() == ERROR_LOCK_VIOLATION) found = Found::live;
+        } else if (removedAtClose(h)) {
+            found = Found::removed;
+        }
+    }
+    const bool ownFile = found == Found::removed && Security(h).ownedBy(user.sid());
+    ::CloseHandle(h);
+    // Wine says that a file is removed where Linux then refuses it (measured with Wine 8.0, in
+    // an append-only folder): it is still there.
+    if (found == Found::removed && ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        found = ownFile ? Found::kept : Found::left;
+    }
+    return found;
 }
 
 // Looks at our files beside the transfer file before a run makes its own: one that a live run
-// holds open means that run is writing the transfer file, and this one is refused (Access
-// denied), as it is where that run holds the transfer file itself; one that can be opened
-// alone was left by a run cut short, and is deleted as that handle closes.
-int lookAtOurs(const Replacement& r) {
-    const std::wstring prefix = oursPrefix(r.path);
-    WIN32_FIND_DATAW found{};
-    const HANDLE search = ::FindFirstFileW((prefix + L"*").c_str(), &found);
+// holds means that run is writing the transfer file, and this one is refused (Access denied), as
+// it is where that run holds the transfer file itself; one that no run holds was left by a run
+// cut short, and is removed.
+int lookAtOurs(Replacement& r) {
+    const std::wstring folder = folderOf(r.path);
+    const std::string transferName = encoding::narrow(nameOf(r.path).c_str());
+    WIN32_FIND_DATAW entry{};
+    const HANDLE search = ::FindFirstFileW((folder + L"*").c_str(), &entry);
     if (search == INVALID_HANDLE_VALUE) return 0;
+    const ThisUser user;
     int code = 0;
     do {
-        const std::wstring name = folderOf(r.path) + found.cFileName;
-        const HANDLE h = ::CreateFileW(name.c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
-                                       FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-        if (h != INVALID_HANDLE_VALUE) {
-            ::CloseHandle(h);
-        } else if (::GetLastError() == ERROR_SHARING_VIOLATION) {
-            code = kAccessDenied;
+        if (!ours::isOurs(encoding::narrow(entry.cFileName), transferName)) continue;
+        switch (lookAtOne(folder + entry.cFileName, user)) {
+            case Found::live:
+                code = kAccessDenied;
+                break;
+            case Found::kept:
+                r.keeps = true;
+                break;
+            case Found::tooManyFiles:
+                code = kTooManyOpenFiles;
+                break;
+            case Found::left:
+            case Found::removed:
+                break;
         }
-    } while (::FindNextFileW(search, &found));
+    } while (code != kTooManyOpenFiles && ::FindNextFileW(search, &entry));
     ::FindClose(search);
     return code;
+}
+
+// Makes our file beside the transfer file and marks it. Others may read it, and rename it as we
+// do, but while it is open no Windows program may open it alone; the Linux build sees the mark
+// only once it is taken, so a look of its in that instant may have taken the file for one left
+// behind: the file is then renamed once, which fails where that look removed it, and a new one
+// is made. A folder that refuses that rename would keep every file of ours: none is kept there,
+// and the transfer file is written in place. INVALID_HANDLE_VALUE, with the reason in
+// GetLastError(), or ERROR_SUCCESS for the folder that refuses renames, when none is made.
+HANDLE makeOurs(Replacement& r) {
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::wstring made = newOurs(r, random);
+        const HANDLE h = ::CreateFileW(made.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                                       FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            if (::GetLastError() == ERROR_FILE_EXISTS) continue;
+            return INVALID_HANDLE_VALUE;
+        }
+        // Taken by another's look in the instant before the mark: let go, to be removed by it.
+        if (!mark(h) && ::GetLastError() == ERROR_LOCK_VIOLATION) {
+            ::CloseHandle(h);
+            continue;
+        }
+        const std::wstring renamed = newOurs(r, random);
+        if (::MoveFileExW(made.c_str(), renamed.c_str(), 0)) {
+            r.ours = renamed;
+            return h;
+        }
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_ALREADY_EXISTS) {
+            // Removed meanwhile; or a name taken, and the file is left for the next look.
+            ::CloseHandle(h);
+            continue;
+        }
+        truncated(h);
+        removedAtClose(h);
+        ::CloseHandle(h);
+        ::SetLastError(ERROR_SUCCESS);
+        return INVALID_HANDLE_VALUE;
+    }
+    ::SetLastError(ERROR_FILE_EXISTS);
+    return INVALID_HANDLE_VALUE;
+}
+
+// Whether ours, in the transfer file's place, would keep all the transfer file is: its other
+// names, its attributes, its owner and who may reach it. Where it would not, the transfer file
+// is written where it lies.
+bool keepsAll(const Replacement& r) {
+    BY_HANDLE_FILE_INFORMATION was{};
+    BY_HANDLE_FILE_INFORMATION now{};
+    if (!::GetFileInformationByHandle(r.target, &was) ||
+        !::GetFileInformationByHandle(r.file, &now)) {
+        return false;
+    }
+    return was.nNumberOfLinks == 1 &&
+           (was.dwFileAttributes & ~kPlainAttributes) ==
+               (now.dwFileAttributes & ~kPlainAttributes) &&
+           Security(r.target) == Security(r.file);
+}
+
+// The refusals of MoveFileExW that writing in place serves: under Wine a transfer file that is
+// a mount point (Linux's EBUSY, which Wine 8.0 gives as ERROR_LOCK_VIOLATION), and one on
+// another device than its folder's entry.
+bool writeInPlaceInstead(DWORD error) {
+    return error == ERROR_LOCK_VIOLATION || error == ERROR_NOT_SAME_DEVICE;
+}
+
+// Takes the new content from our file, to be written in place.
+int takeBackOurs(Replacement& r) {
+    r.pending.clear();
+    LARGE_INTEGER start{};
+    if (!::SetFilePointerEx(r.file, start, nullptr, FILE_BEGIN)) return lastError();
+    char buffer[65536];
+    for (;;) {
+        DWORD n = 0;
+        if (!::ReadFile(r.file, buffer, sizeof buffer, &n, nullptr)) return lastError();
+        if (n == 0) return 0;
+        r.pending.append(buffer, n);
+    }
+}
+
+// Writes the new content where the transfer file lies, flushed to the disk; where there was
+// none, it is made now, and where it was let go for the rename, it is opened again: a refusal
+// then (Access denied) means someone holds it, and it keeps its content.
+int writeInPlace(Replacement& r) {
+    if (r.target == INVALID_HANDLE_VALUE) {
+        r.target = ::CreateFileW(r.path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                 OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (r.target == INVALID_HANDLE_VALUE) {
+            const int code = lastError();
+            r.refused = code == kAccessDenied;
+            return code;
+        }
+    }
+    if (!truncated(r.target)) return lastError();
+    for (std::size_t at = 0; at < r.pending.size();) {
+        DWORD n = 0;
+        const DWORD size =
+            static_cast<DWORD>(std::min<std::size_t>(r.pending.size() - at, 1 << 20));
+        if (!::WriteFile(r.target, r.pending.data() + at, size, &n, nullptr) || n == 0) {
+            return kDiskFull;
+        }
+        at += n;
+    }
+    if (!::FlushFileBuffers(r.target)) return kDiskFull;
+    return 0;
 }
 
 // Leaves the transfer file empty: where the new content already stands in its place, that;
@@ -155,7 +420,7 @@ int lookAtOurs(const Replacement& r) {
 // in its place.
 void empty(Replacement& r) {
     HANDLE h = INVALID_HANDLE_VALUE;
-    if (r.placed || r.inPlace) {
+    if (r.placed && !r.inPlace) {
         h = r.file;
     } else if (r.target != INVALID_HANDLE_VALUE) {
         h = r.target;
@@ -163,7 +428,12 @@ void empty(Replacement& r) {
         if (r.file != INVALID_HANDLE_VALUE && truncated(r.file) &&
             ::MoveFileExW(r.ours.c_str(), r.path.c_str(), MOVEFILE_WRITE_THROUGH)) {
             r.ours.clear();
+            return;
         }
+        // In place, none was made yet: an empty one now.
+        const HANDLE made = ::CreateFileW(r.path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                          CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (made != INVALID_HANDLE_VALUE) ::CloseHandle(made);
         return;
     }
     if (h != INVALID_HANDLE_VALUE) {
@@ -228,8 +498,11 @@ int openReplacement(const std::string& utf8, Handle source, Handle& handle) {
         if (!onDisk(r->target)) return kAccessDenied;
         if (!::GetFileInformationByHandle(r->target, &info)) return lastError();
         // CREATE_ALWAYS refuses to replace a hidden or system file by one of plain attributes
-        // (ERROR_ACCESS_DENIED), and this replaces it so: it is refused as it always was.
-        if (info.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) {
+        // (ERROR_ACCESS_DENIED), and this replaces it so: it is refused as it always was. A
+        // read-only file Windows opens for writing to no one, the administrator included; Wine
+        // lets the superuser do so (measured with Wine 8.0, a file of mode 0444).
+        if (info.dwFileAttributes &
+            (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY)) {
             return kAccessDenied;
         }
         // The record itself, by whatever path it was picked: what it holds must not be lost.
@@ -237,14 +510,23 @@ int openReplacement(const std::string& utf8, Handle source, Handle& handle) {
         r->path = finalPath(r->target, r->path);
     }
     if (const int code = lookAtOurs(*r)) return code;
-    r->file = makeOurs(*r);
-    if (r->file == INVALID_HANDLE_VALUE) {
-        if (r->target == INVALID_HANDLE_VALUE) return lastError();
-        // A folder that takes no new file: the file is written where it lies.
-        r->inPlace = true;
-        r->file = r->target;
-        if (!truncated(r->file)) return lastError();
+    if (!r->keeps) {
+        r->file = makeOurs(*r);
+        const DWORD error = ::GetLastError();
+        if (r->file == INVALID_HANDLE_VALUE && error == ERROR_TOO_MANY_OPEN_FILES) {
+            return kTooManyOpenFiles;
+        }
+        // None there, and the folder takes no new file.
+        if (r->file == INVALID_HANDLE_VALUE && error != ERROR_SUCCESS &&
+            r->target == INVALID_HANDLE_VALUE) {
+            return runErrorFromWindows(error);
+        }
     }
+    // A file with other names, attributes, an owner or an access list of its own that ours
+    // would not have is written where it lies, as one in a folder that takes no file of ours.
+    r->inPlace =
+        r->file == INVALID_HANDLE_VALUE || (r->target != INVALID_HANDLE_VALUE && !keepsAll(*r));
+    if (r->inPlace) r->removeOurs();
     handle = reinterpret_cast<Handle>(r.release());
     return 0;
 }
@@ -260,39 +542,57 @@ int read(Handle handle, char* buffer, std::size_t capacity, std::size_t& got) {
 }
 
 int write(Handle handle, const char* data, std::size_t size, std::size_t& written) {
-    DWORD n = 0;
+    Replacement& r = replacementOf(handle);
     written = 0;
-    if (!::WriteFile(replacementOf(handle).file, data, static_cast<DWORD>(size), &n, nullptr)) {
-        return lastError();
+    if (r.inPlace) {
+        r.pending.append(data, size);
+        written = size;
+        return 0;
     }
+    DWORD n = 0;
+    if (!::WriteFile(r.file, data, static_cast<DWORD>(size), &n, nullptr)) return lastError();
     written = n;
     return 0;
 }
 
 int commitReplacement(Handle handle) {
     Replacement& r = replacementOf(handle);
-    if (!::FlushFileBuffers(r.file)) return kDiskFull;
     if (!r.inPlace) {
+        if (!::FlushFileBuffers(r.file)) return kDiskFull;
         // The earlier file is let go first: no file can be replaced while a handle is open on
         // it, our own too (measured under Wine 8.0 with every share mode). From here on the
         // paid edition may open it again, and then the replacement is refused (Access denied).
         if (r.target != INVALID_HANDLE_VALUE) ::CloseHandle(r.target);
         r.target = INVALID_HANDLE_VALUE;
         // NTFS records the rename in its journal; write-through waits for it.
-        if (!::MoveFileExW(r.ours.c_str(), r.path.c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            const int code = lastError();
-            r.refused = code == kAccessDenied;
-            return code;
+        if (::MoveFileExW(r.ours.c_str(), r.path.c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            r.ours.clear();
+            r.placed = true;
+            if (!::FlushFileBuffers(r.file)) return kDiskFull;
+        } else {
+            const DWORD error = ::GetLastError();
+            if (!writeInPlaceInstead(error)) {
+                r.refused = runErrorFromWindows(error) == kAccessDenied;
+                return runErrorFromWindows(error);
+            }
+            if (const int code = takeBackOurs(r)) return code;
+            r.inPlace = true;
         }
-        r.ours.clear();
-        r.placed = true;
-        if (!::FlushFileBuffers(r.file)) return kDiskFull;
     }
-    const HANDLE file = r.file;
-    r.file = INVALID_HANDLE_VALUE;
-    if (r.inPlace) r.target = INVALID_HANDLE_VALUE;
-    if (!::CloseHandle(file)) return lastError();
+    if (r.inPlace) {
+        if (const int code = writeInPlace(r)) return code;
+        r.placed = true;
+        r.removeOurs();
+    }
+    if (r.file != INVALID_HANDLE_VALUE &&
+        !::CloseHandle(std::exchange(r.file, INVALID_HANDLE_VALUE))) {
+        return lastError();
+    }
+    if (r.target != INVALID_HANDLE_VALUE &&
+        !::CloseHandle(std::exchange(r.target, INVALID_HANDLE_VALUE))) {
+        return lastError();
+    }
     delete &r;
     return 0;
 }

@@ -1,0 +1,324 @@
+// The transfer file's replacement where the system gives little, on the real file system: a
+// second run's look for files left behind in the very instant this run makes its own, too few
+// file descriptors, a lease on the transfer file held by a program of the test's own (as Samba
+// takes them for the oplocks of its Windows clients), and a failure of the close after the new
+// file is in place. The instants are widened by this program's own openat, fcntl, close and
+// ftruncate, which pass each call on to the C library.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdarg>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "record_conversion.h"
+#include "run_error.h"
+#include "support/conversion_fixture.h"
+#include "support/run_error_assert.h"
+
+namespace {
+
+// What the stand-ins below do, set by each test and cleared after it.
+struct Stand {
+    bool noUnnamedFiles = false;         // openat refuses O_TMPFILE, as a file system without it
+    std::function<void(int)> atOurMark;  // called once, with the file, as the run marks its own
+    ino_t failClose = 0;                 // a close of this file fails (EIO) once
+    bool failTruncate = false;           // every ftruncate fails (EIO)
+};
+Stand stand;
+
+template <typename F>
+F real(const char* name) {
+    return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+
+int openatStand(const char* name, int folder, const char* path, int flags, mode_t mode) {
+    if (stand.noUnnamedFiles && (flags & O_TMPFILE) == O_TMPFILE) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return real<int (*)(int, const char*, int, ...)>(name)(folder, path, flags, mode);
+}
+
+// A file of the run's own beside the transfer file: one with no name yet (O_TMPFILE), or one
+// of our names.
+bool ours(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (st.st_nlink == 0) return true;
+    char target[4096];
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t size = ::readlink(self.c_str(), target, sizeof target - 1);
+    return size > 0 && std::string(target, static_cast<std::size_t>(size)).find(".project1-") !=
+                           std::string::npos;
+}
+
+int fcntlStand(const char* name, int fd, int command, void* argument) {
+    if (stand.atOurMark && command == F_OFD_SETLK &&
+        static_cast<struct flock*>(argument)->l_type == F_WRLCK && ours(fd)) {
+        const auto then = std::exchange(stand.atOurMark, nullptr);
+        then(fd);
+    }
+    return real<int (*)(int, int, ...)>(name)(fd, command, argument);
+}
+
+mode_t modeOf(int flags, va_list arguments) {
+    return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(arguments, mode_t)
+                                                                      : 0;
+}
+
+}  // namespace
+
+extern "C" int openat(int folder, const char* path, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeOf(flags, arguments);
+    va_end(arguments);
+    return openatStand("openat", folder, path, flags, mode);
+}
+
+extern "C" int openat64(int folder, const char* path, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeOf(flags, arguments);
+    va_end(arguments);
+    return openatStand("openat64", folder, path, flags, mode);
+}
+
+extern "C" int fcntl(int fd, int command, ...) {
+    va_list arguments;
+    va_start(arguments, command);
+    void* argument = va_arg(arguments, void*);
+    va_end(arguments);
+    return fcntlStand("fcntl", fd, command, argument);
+}
+
+extern "C" int fcntl64(int fd, int command, ...) {
+    va_list arguments;
+    va_start(arguments, command);
+    void* argument = va_arg(arguments, void*);
+    va_end(arguments);
+    return fcntlStand("fcntl64", fd, command, argument);
+}
+
+extern "C" int close(int fd) {
+    struct stat st {};
+    const bool fail = stand.failClose != 0 && ::fstat(fd, &st) == 0 && st.st_ino == stand.failClose;
+    const int result = real<int (*)(int)>("close")(fd);
+    if (!fail) return result;
+    stand.failClose = 0;
+    errno = EIO;
+    return -1;
+}
+
+extern "C" int ftruncate(int fd, off_t length) {
+    if (stand.failTruncate) {
+        errno = EIO;
+        return -1;
+    }
+    return real<int (*)(int, off_t)>("ftruncate")(fd, length);
+}
+
+extern "C" int ftruncate64(int fd, off_t length) {
+    if (stand.failTruncate) {
+        errno = EIO;
+        return -1;
+    }
+    return real<int (*)(int, off_t)>("ftruncate64")(fd, length);
+}
+
+namespace conversion {
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ConversionTest;
+using testsupport::readBytes;
+using testsupport::utf8;
+using testsupport::writeBytes;
+
+const std::string kRecord = "Jan\nNov\xC3\xA1k\n";
+
+class Edges : public ConversionTest {
+  protected:
+    void SetUp() override {
+        ConversionTest::SetUp();
+        writeBytes(dir / "record.txt", kRecord);
+    }
+    void TearDown() override {
+        stand = Stand{};
+        ConversionTest::TearDown();
+    }
+
+    // What the run said: nothing, or the code and message of its error box.
+    static std::string outcome(const std::function<void()>& run) {
+        try {
+            run();
+        } catch (const RunError& error) {
+            return std::to_string(error.code()) + " " + error.what();
+        }
+        return "";
+    }
+
+    // The names in the transfer folder but the transfer file's.
+    std::vector<std::string> beside() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(transfer.parent_path())) {
+            if (entry.path() != transfer) names.push_back(entry.path().filename());
+        }
+        return names;
+    }
+
+    // The descriptors this process has open.
+    static int openDescriptors() {
+        return static_cast<int>(
+            std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+    }
+};
+
+// A second run starts in the very instant a run marks the file it has just made, with no
+// transfer file there yet, and looks for files left behind: it must not take the first one's
+// for one of them. With unnamed files (O_TMPFILE) the first one's has no name yet; without,
+// it has, and the first run, finding it gone, makes another.
+TEST_F(Edges, ASecondRunInTheInstantARunMakesItsFile) {
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed files" : "no unnamed files");
+        fs::remove(transfer);
+        stand.noUnnamedFiles = !unnamed;
+        int second = -1;
+        stand.atOurMark = [&](int) {
+            const pid_t child = ::fork();
+            if (child == 0) {
+                stand = Stand{};
+                try {
+                    WriteBlankTransferFile();
+                } catch (const RunError& error) {
+                    ::_exit(error.code());
+                }
+                ::_exit(0);
+            }
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            second = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        };
+        EXPECT_EQ(outcome([&] { ConvertSourceFile(utf8(dir / "record.txt")); }), "");
+        EXPECT_EQ(second, 0) << "the second run's exit code";
+        EXPECT_EQ(readBytes(transfer).substr(0, 12), "Jan\r\nNovak\r\n");
+        EXPECT_TRUE(beside().empty()) << beside().front();
+    }
+}
+
+// With descriptors for only part of the replacement, a run says "Too many open files" and
+// leaves the transfer file and what lies beside it as they were, or replaces it whole in one
+// step: never writes it in place for want of a descriptor, and never leaves a file of its own.
+TEST_F(Edges, TooFewFileDescriptors) {
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    // UndefinedBehaviorSanitizer checks the type of each error raised on its first sight by
+    // reading memory through a pipe of its own, which no free descriptor would let it make: it
+    // then takes the error for no object of its type. It has seen them once here.
+    EXPECT_EQ(outcome([] { raiseRunError(kTooManyOpenFiles); }), "4 Too many open files");
+    EXPECT_EQ(outcome([] { raiseRunError(1005); }), "1005 Unknown Run-Time error : 1005");
+    int refused = 0;
+    int replaced = 0;
+    // Each new descriptor takes the lowest number free, and the limit bounds the number: from
+    // a limit that leaves none free above standard error to one that leaves plenty.
+    for (int limitTo = 3; limitTo <= 24; ++limitTo) {
+        SCOPED_TRACE("descriptors below " + std::to_string(limitTo));
+        writeBytes(transfer, "earlier");
+        writeBytes(dir / "WooFqDaz9" / ".DatZData.txt.project1-abc123", "left behind");
+        struct stat earlier {};
+        ASSERT_EQ(::stat(utf8(transfer).c_str(), &earlier), 0);
+        struct rlimit limit = before;
+        limit.rlim_cur = static_cast<rlim_t>(limitTo);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+        const std::string said = outcome([&] { ConvertSourceFile(utf8(dir / "record.txt")); });
+        ::setrlimit(RLIMIT_NOFILE, &before);
+        struct stat now {};
+        ASSERT_EQ(::stat(utf8(transfer).c_str(), &now), 0);
+        if (said.empty()) {
+            ++replaced;
+            EXPECT_EQ(readBytes(transfer).substr(0, 12), "Jan\r\nNovak\r\n");
+            EXPECT_NE(now.st_ino, earlier.st_ino) << "written in place, not replaced in one step";
+            EXPECT_TRUE(beside().empty()) << beside().front();
+        } else {
+            ++refused;
+            EXPECT_EQ(said, "4 Too many open files");
+            EXPECT_EQ(readBytes(transfer), "earlier");
+            for (const std::string& name : beside()) {
+                EXPECT_EQ(name, ".DatZData.txt.project1-abc123") << "a file of this run's";
+            }
+        }
+        EXPECT_FALSE(SOUBORREAD.isOpen());
+        EXPECT_FALSE(SOUBORWRITE.isOpen());
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(replaced, 0);
+}
+
+// A program holds a lease on the transfer file and lets go once asked (SIGIO), a moment later:
+// the run waits for it, as Windows waits for a program holding an oplock, and then replaces
+// the file.
+TEST_F(Edges, ALeaseHolderIsWaitedFor) {
+    writeBytes(transfer, "earlier");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        sigset_t io;
+        sigemptyset(&io);
+        sigaddset(&io, SIGIO);
+        sigprocmask(SIG_BLOCK, &io, nullptr);
+        const int fd = ::open(utf8(transfer).c_str(), O_RDONLY);
+        if (fd < 0 || ::fcntl(fd, F_SETLEASE, F_RDLCK) != 0) ::_exit(3);
+        if (::write(ready[1], "r", 1) != 1) ::_exit(4);
+        const timespec wait{10, 0};
+        if (sigtimedwait(&io, nullptr, &wait) != SIGIO) ::_exit(5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ::fcntl(fd, F_SETLEASE, F_UNLCK);
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the holder took no lease";
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(outcome([&] { ConvertSourceFile(utf8(dir / "record.txt")); }), "");
+    const auto took = std::chrono::steady_clock::now() - started;
+    int status = 0;
+    ::waitpid(holder, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "3: no lease, 5: never asked to let go";
+    EXPECT_GE(took, std::chrono::milliseconds(300));
+    EXPECT_EQ(readBytes(transfer).substr(0, 12), "Jan\r\nNovak\r\n");
+    ::close(ready[0]);
+    ::close(ready[1]);
+}
+
+// The close of the new transfer file fails once it stands in place, and so does emptying it:
+// the run says so, and keeps no descriptor open.
+TEST_F(Edges, AFailedCloseLeavesNoDescriptorOpen) {
+    writeBytes(transfer, "earlier");
+    const int before = openDescriptors();
+    stand.atOurMark = [&](int fd) {
+        struct stat st {};
+        ASSERT_EQ(::fstat(fd, &st), 0);
+        stand.failClose = st.st_ino;
+        stand.failTruncate = true;
+    };
+    const std::string said = outcome([&] { WriteBlankTransferFile(); });
+    stand = Stand{};
+    EXPECT_EQ(said, "1005 Unknown Run-Time error : 1005");
+    EXPECT_EQ(openDescriptors(), before);
+}
+
+}  // namespace
+}  // namespace conversion
