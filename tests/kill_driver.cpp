@@ -1,13 +1,15 @@
 // Runs cut short at random instants, and what they leave of the transfer file: it must hold the
 // earlier file or the complete new one, whatever the instant, and the next run that completes
 // must leave no file of ours beside it.
-//   kill_driver <folder> <runs> <seed> large|slow
+//   kill_driver <folder> <runs> <seed> large|slow|mixed
 // In <folder> it makes a record and the transfer folder; each run converts the record (or,
 // every other run, writes the blank file) in a child process, which a kill -9, a SIGTERM or a
 // SIGHUP ends at a random instant of the time a run takes. `large`: a record of 13 lines of
 // 1.5 MB; `slow`: a record of a few hundred bytes, in a folder whose every write and flush
 // takes 4 ms (this program's own write and fsync, which then pass each call on to the C
-// library). Prints what the runs left, and exits 1 when a transfer file was neither.
+// library); `mixed`: the caller's record.txt and transfer folder in <folder>, which the Windows
+// build's driver writes into at the same time (mixed_kill_test.sh). Prints what the runs left,
+// and exits 1 when a transfer file was neither.
 #include <dlfcn.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -80,8 +82,9 @@ pid_t startRun(const fs::path& record, const fs::path& transfer, bool blank, boo
             conversion::ConvertSourceFile(record.string());
         }
     } catch (const conversion::RunError& error) {
+        if (error.code() == conversion::kAccessDenied) ::_exit(cutruns::kRefused);
         std::fprintf(stderr, "run failed: %s\n", error.what());
-        ::_exit(2);
+        ::_exit(cutruns::kFailed);
     }
     ::_exit(0);
 }
@@ -101,16 +104,89 @@ std::vector<std::string> others(const fs::path& folder) {
     return names;
 }
 
+// The instant, from a run's start to a little after its time, at which a cut run is ended.
+timespec randomInstant(std::mt19937& random, long micros, long& at) {
+    at = std::uniform_int_distribution<long>(0, micros + micros / 5)(random);
+    return timespec{at / 1'000'000, (at % 1'000'000) * 1000};
+}
+
+// A run let through, waiting while a live run of the other build refuses it: its exit code.
+int letThrough(const fs::path& record, const fs::path& transfer, bool blank) {
+    int status = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        status = waitFor(startRun(record, transfer, blank, false));
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != cutruns::kRefused) break;
+        const timespec wait{0, 100'000'000};
+        ::nanosleep(&wait, nullptr);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs on a transfer file that the Windows build's driver runs on at the same time, both
+// cutting theirs short: whatever the two did, the transfer file must hold one of the two whole
+// contents (both convert the same record), and a run let through must complete or be refused
+// by a live run of the other's, never fail otherwise. The contents are learnt from runs into a
+// transfer folder of this driver's own. Ends with one run let through.
+int mixed(const fs::path& folder, int runs, std::mt19937& random) {
+    const fs::path record = folder / "record.txt";
+    const fs::path transfer = folder / "WooFqDaz9" / "DatZData.txt";
+    const fs::path own = folder / "linux" / "WooFqDaz9" / "DatZData.txt";
+    fs::create_directories(own.parent_path());
+    const auto started = std::chrono::steady_clock::now();
+    waitFor(startRun(record, own, false, false));
+    const long micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                            std::chrono::steady_clock::now() - started)
+                            .count();
+    const std::string converted = readBytes(own);
+    waitFor(startRun(record, own, true, false));
+    const std::string blank = readBytes(own);
+
+    const int signals[] = {SIGKILL, SIGTERM, SIGHUP};
+    cutruns::Tally tally;
+    int refused = 0, failed = 0;
+    for (int run = 0; run < runs; ++run) {
+        const pid_t child = startRun(record, transfer, run % 2 == 1, false);
+        long at = 0;
+        const timespec wait = randomInstant(random, micros, at);
+        ::nanosleep(&wait, nullptr);
+        ::kill(child, signals[run % 3]);
+        const int status = waitFor(child);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == cutruns::kRefused) ++refused;
+        const std::string ended =
+            "signal " + std::to_string(signals[run % 3]) + " after " + std::to_string(at) + " us";
+        tally.countEither(readBytes(transfer), blank, converted, run, ended.c_str());
+        if (run % 10 == 9) {
+            const int code = waitFor(startRun(record, transfer, run % 20 == 9, false));
+            if (WIFEXITED(code) && WEXITSTATUS(code) == cutruns::kRefused) {
+                ++refused;
+            } else if (!WIFEXITED(code) || WEXITSTATUS(code) != 0) {
+                ++failed;
+                std::printf("run %d let through: exit status %d\n", run, code);
+            }
+            tally.countEither(readBytes(transfer), blank, converted, run, "let through");
+        }
+    }
+    const int last = letThrough(record, transfer, true);
+    if (last != 0) ++failed;
+    tally.countEither(readBytes(transfer), blank, converted, runs, "the last, let through");
+    std::printf(
+        "Linux build: %d runs cut short beside the Windows build's (a run taking %ld us): %d "
+        "transfer files seen whole, %d neither; %d runs refused by a live run, %d failed\n",
+        runs, micros, tally.whole, tally.faults, refused, failed);
+    return tally.faults == 0 && failed == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 5) {
-        std::fprintf(stderr, "usage: kill_driver <folder> <runs> <seed> large|slow\n");
+        std::fprintf(stderr, "usage: kill_driver <folder> <runs> <seed> large|slow|mixed\n");
         return 2;
     }
     const fs::path folder = argv[1];
     const int runs = std::atoi(argv[2]);
     std::mt19937 random(static_cast<unsigned>(std::atoi(argv[3])));
+    if (std::string(argv[4]) == "mixed") return mixed(folder, runs, random);
     const bool slowly = std::string(argv[4]) == "slow";
 
     fs::remove_all(folder);
@@ -148,9 +224,8 @@ int main(int argc, char** argv) {
         const bool blankRun = run % 2 == 1;
         const std::string& after = blankRun ? blank : converted;
         const pid_t child = startRun(record, transfer, blankRun, slowly);
-        // A random instant of the time a run takes, from its very start to a little after.
-        const long at = std::uniform_int_distribution<long>(0, micros + micros / 5)(random);
-        const timespec wait{at / 1'000'000, (at % 1'000'000) * 1000};
+        long at = 0;
+        const timespec wait = randomInstant(random, micros, at);
         ::nanosleep(&wait, nullptr);
         ::kill(child, signals[run % 3]);
         waitFor(child);

@@ -38,6 +38,24 @@ struct Tally {
         }
         before = now;
     }
+
+    // For runs that share the transfer file with another program's runs at once: what this run
+    // left must be one of the two whole contents, whoever put it there.
+    void countEither(const std::string& now, const std::string& one, const std::string& other,
+                     int run, const char* ended) {
+        if (now == one || now == other) {
+            ++whole;
+            return;
+        }
+        ++faults;
+        std::printf("run %d (%s): a transfer file of %zu bytes, neither whole content (%zu, %zu)\n",
+                    run, ended, now.size(), one.size(), other.size());
+    }
 };
+
+// How a run in a child process ends: 0 done, kRefused when a live run of ours refused it (Access
+// denied), kFailed on any other failure.
+inline constexpr int kRefused = 3;
+inline constexpr int kFailed = 2;
 
 }  // namespace cutruns
