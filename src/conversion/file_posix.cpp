@@ -175,6 +175,8 @@ bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+using ours::Found;
+
 int fdOf(Handle handle) { return static_cast<int>(handle); }
 
 // Makes what was written to the file reach the storage device.
@@ -254,9 +256,6 @@ bool appendOnly(const Replacement& r) {
            (flags & FS_APPEND_FL) != 0;
 }
 
-// What a look at one name of ours found.
-enum class Found { left, removed, live, kept, tooManyFiles };
-
 // One file of ours that a run cut short may have left: removed when it is one (a regular file
 // of one name, not reached through a link, whose mark no live run holds, of either build),
 // else left as it is. The name is opened without following a link, and the file removed only
@@ -306,27 +305,13 @@ int lookAtOurs(Replacement& r) {
         ::close(listing);
         return 0;
     }
-    int code = 0;
+    ours::Looks looks;
     while (const dirent* entry = ::readdir(entries)) {
-        if (!ours::isOurs(entry->d_name, r.name)) continue;
-        switch (lookAtOne(r, entry->d_name)) {
-            case Found::live:
-                code = kAccessDenied;
-                break;
-            case Found::kept:
-                r.keeps = true;
-                break;
-            case Found::tooManyFiles:
-                code = kTooManyOpenFiles;
-                break;
-            case Found::left:
-            case Found::removed:
-                break;
-        }
-        if (code == kTooManyOpenFiles) break;
+        if (ours::isOurs(entry->d_name, r.name) && !looks.add(lookAtOne(r, entry->d_name))) break;
     }
     ::closedir(entries);
-    return code;
+    r.keeps = looks.keeps;
+    return looks.code;
 }
 
 // Gives our file the transfer file's mode and owner; false when its owner cannot be given to

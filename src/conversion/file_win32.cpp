@@ -32,6 +32,8 @@ std::wstring widePath(const std::string& utf8) {
     return path;
 }
 
+using ours::Found;
+
 HANDLE native(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
 
 int lastError() { return runErrorFromWindows(::GetLastError()); }
@@ -238,9 +240,6 @@ void Replacement::removeOurs() {
     ::CloseHandle(std::exchange(file, INVALID_HANDLE_VALUE));
 }
 
-// What a look at one name of ours found.
-enum class Found { left, removed, live, kept, tooManyFiles };
-
 // One file of ours that a run cut short may have left: removed when it is one (a file of one
 // name, not reached through a link, that no live run holds, of either build), else left as it
 // is. A live Windows run holds its file open, which no one may then open alone; a live run of
@@ -285,26 +284,16 @@ int lookAtOurs(Replacement& r) {
     const HANDLE search = ::FindFirstFileW((folder + L"*").c_str(), &entry);
     if (search == INVALID_HANDLE_VALUE) return 0;
     const ThisUser user;
-    int code = 0;
+    ours::Looks looks;
     do {
-        if (!ours::isOurs(encoding::narrow(entry.cFileName), transferName)) continue;
-        switch (lookAtOne(folder + entry.cFileName, user)) {
-            case Found::live:
-                code = kAccessDenied;
-                break;
-            case Found::kept:
-                r.keeps = true;
-                break;
-            case Found::tooManyFiles:
-                code = kTooManyOpenFiles;
-                break;
-            case Found::left:
-            case Found::removed:
-                break;
+        if (ours::isOurs(encoding::narrow(entry.cFileName), transferName) &&
+            !looks.add(lookAtOne(folder + entry.cFileName, user))) {
+            break;
         }
-    } while (code != kTooManyOpenFiles && ::FindNextFileW(search, &entry));
+    } while (::FindNextFileW(search, &entry));
     ::FindClose(search);
-    return code;
+    r.keeps = looks.keeps;
+    return looks.code;
 }
 
 // Makes our file beside the transfer file and marks it. Others may read it, and rename it as we

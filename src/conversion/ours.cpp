@@ -1,6 +1,7 @@
 // The names of the files of ours beside the transfer file.
 #include "ours.h"
 
+#include "run_error.h"
 #include "windows_names.h"
 
 namespace conversion::ours {
@@ -28,6 +29,24 @@ bool isOurs(std::string_view name, std::string_view transferName) {
     if (letters.find_first_not_of(kDigits) != std::string_view::npos) return false;
     if (name.substr(name.size() - tail, kMiddle.size()) != kMiddle) return false;
     return paths::sameName(name.substr(1, name.size() - 1 - tail), transferName);
+}
+
+bool Looks::add(Found found) {
+    switch (found) {
+        case Found::live:
+            code = kAccessDenied;
+            break;
+        case Found::kept:
+            keeps = true;
+            break;
+        case Found::tooManyFiles:
+            code = kTooManyOpenFiles;
+            return false;
+        case Found::left:
+        case Found::removed:
+            break;
+    }
+    return true;
 }
 
 }  // namespace conversion::ours

@@ -31,4 +31,17 @@ std::string newName(std::string_view transferName, std::uint32_t random);
 // while ".project1-" and the six small letters or digits stand as a run writes them.
 bool isOurs(std::string_view name, std::string_view transferName);
 
+// What a run's look at one file of ours found: one left by a run cut short and removed, one left
+// as it is (not of ours, or what it is cannot be told), one a live run holds, one of this user's
+// that the folder would not let go, or no descriptor free to look with.
+enum class Found { left, removed, live, kept, tooManyFiles };
+
+// What the looks at the files of ours beside the transfer file tell a run about to make its own.
+struct Looks {
+    int code = 0;        // kAccessDenied: a live run is writing; kTooManyOpenFiles
+    bool keeps = false;  // the folder keeps the files of ours it takes
+    // Takes in one look; false once the others need not be made.
+    bool add(Found found);
+};
+
 }  // namespace conversion::ours
