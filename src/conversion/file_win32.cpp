@@ -325,14 +325,13 @@ HANDLE makeOurs(Replacement& r) {
             return h;
         }
         const DWORD error = ::GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_ALREADY_EXISTS) {
-            // Removed meanwhile; or a name taken, and the file is left for the next look.
-            ::CloseHandle(h);
-            continue;
+        if (error != ERROR_FILE_NOT_FOUND) {
+            truncated(h);
+            removedAtClose(h);
         }
-        truncated(h);
-        removedAtClose(h);
         ::CloseHandle(h);
+        // Removed meanwhile, or the new name taken: another one.
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_ALREADY_EXISTS) continue;
         ::SetLastError(ERROR_SUCCESS);
         return INVALID_HANDLE_VALUE;
     }
