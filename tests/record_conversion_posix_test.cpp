@@ -31,30 +31,40 @@ using testsupport::utf8;
 using testsupport::writeBytes;
 
 // A file that may grow no further (RLIMIT_FSIZE, as a full disk refuses it: EFBIG) fails the
-// store, and the transfer file is left empty; a blank file fits.
+// store, and the transfer file is left empty; a blank file fits. The system's signal for it
+// (SIGXFSZ), which would end the program, is the program's to turn off. Replaced in one step
+// and written where it lies (a second name) alike.
 TEST_F(ConversionTest, FileThatMayGrowNoFurtherIsDiskFull) {
     std::string big;
     for (int line = 0; line < 13; ++line) big += std::string(100, 'a') + "\n";
     testsupport::writeBytes(dir / "record.txt", big);
-    testsupport::writeBytes(transfer, "earlier");
-    struct rlimit before {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
-    const auto signal = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit = before;
-    limit.rlim_cur = 1000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-    EXPECT_RUN_ERROR(ConvertSourceFile(utf8(dir / "record.txt")), 101, "Disk Full");
-    const std::string after = testsupport::readBytes(transfer);
-    WriteBlankTransferFile();
-    const std::string blank = testsupport::readBytes(transfer);
-    ::setrlimit(RLIMIT_FSIZE, &before);
+    const auto signal = std::signal(SIGXFSZ, SIG_DFL);
+    for (const bool secondName : {false, true}) {
+        SCOPED_TRACE(secondName ? "written where it lies" : "replaced");
+        testsupport::writeBytes(transfer, "earlier");
+        if (secondName) fs::create_hard_link(transfer, dir / "other-name.txt");
+        struct rlimit before {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+        struct rlimit limit = before;
+        limit.rlim_cur = 1000;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        EXPECT_RUN_ERROR(ConvertSourceFile(utf8(dir / "record.txt")), 101, "Disk Full");
+        const std::string after = testsupport::readBytes(transfer);
+        WriteBlankTransferFile();
+        const std::string blank = testsupport::readBytes(transfer);
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        EXPECT_EQ(after, "");
+        EXPECT_EQ(blank.size(), 48u);
+        EXPECT_FALSE(SOUBORREAD.isOpen());
+        EXPECT_FALSE(SOUBORWRITE.isOpen());
+        EXPECT_EQ(
+            std::distance(fs::directory_iterator(dir / "WooFqDaz9"), fs::directory_iterator()), 1);
+        if (secondName) {
+            EXPECT_EQ(testsupport::readBytes(dir / "other-name.txt"), blank);
+        }
+        std::signal(SIGXFSZ, SIG_DFL);
+    }
     std::signal(SIGXFSZ, signal);
-    EXPECT_EQ(after, "");
-    EXPECT_EQ(blank.size(), 48u);
-    EXPECT_FALSE(SOUBORREAD.isOpen());
-    EXPECT_FALSE(SOUBORWRITE.isOpen());
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "WooFqDaz9"), fs::directory_iterator()),
-              1);
 }
 
 // The new transfer file takes the place of the earlier one with its mode and, where the run

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "record_conversion.h"
@@ -35,6 +36,10 @@ struct Stand {
     std::function<void(int)> atOurMark;  // called once, with the file, as the run marks its own
     ino_t failClose = 0;                 // a close of this file fails (EIO) once
     bool failTruncate = false;           // every ftruncate fails (EIO)
+    // Called once as the run opens the transfer file to write it: before, or after, the open.
+    std::function<void()> beforeTransferOpen;
+    std::function<void()> afterTransferOpen;
+    std::function<void()> beforeOurRename;  // called once as the run puts its file in place
 };
 Stand stand;
 
@@ -43,12 +48,31 @@ F real(const char* name) {
     return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
 }
 
+// The open of an existing file, to write it, by the transfer file's name.
+bool opensTheTransferFile(const char* path, int flags) {
+    const std::string_view name(path);
+    return (flags & O_ACCMODE) == O_WRONLY && (flags & O_CREAT) == 0 &&
+           (name == "DatZData.txt" || name.ends_with("/DatZData.txt"));
+}
+
+int openStand(const std::function<int()>& open, const char* path, int flags) {
+    const bool transfer = opensTheTransferFile(path, flags);
+    if (transfer && stand.beforeTransferOpen) std::exchange(stand.beforeTransferOpen, nullptr)();
+    const int fd = open();
+    const int error = errno;
+    if (transfer && stand.afterTransferOpen) std::exchange(stand.afterTransferOpen, nullptr)();
+    errno = error;
+    return fd;
+}
+
 int openatStand(const char* name, int folder, const char* path, int flags, mode_t mode) {
     if (stand.noUnnamedFiles && (flags & O_TMPFILE) == O_TMPFILE) {
         errno = EOPNOTSUPP;
         return -1;
     }
-    return real<int (*)(int, const char*, int, ...)>(name)(folder, path, flags, mode);
+    return openStand(
+        [&] { return real<int (*)(int, const char*, int, ...)>(name)(folder, path, flags, mode); },
+        path, flags);
 }
 
 // A file of the run's own beside the transfer file: one with no name yet (O_TMPFILE), or one
@@ -94,6 +118,33 @@ extern "C" int openat64(int folder, const char* path, int flags, ...) {
     const mode_t mode = modeOf(flags, arguments);
     va_end(arguments);
     return openatStand("openat64", folder, path, flags, mode);
+}
+
+extern "C" int open(const char* path, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeOf(flags, arguments);
+    va_end(arguments);
+    return openStand(
+        [&] { return real<int (*)(const char*, int, ...)>("open")(path, flags, mode); }, path,
+        flags);
+}
+
+extern "C" int open64(const char* path, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeOf(flags, arguments);
+    va_end(arguments);
+    return openStand(
+        [&] { return real<int (*)(const char*, int, ...)>("open64")(path, flags, mode); }, path,
+        flags);
+}
+
+extern "C" int renameat(int from, const char* old, int to, const char* now) noexcept {
+    if (stand.beforeOurRename && std::string_view(old).find(".project1-") != std::string::npos) {
+        std::exchange(stand.beforeOurRename, nullptr)();
+    }
+    return real<int (*)(int, const char*, int, const char*)>("renameat")(from, old, to, now);
 }
 
 extern "C" int fcntl(int fd, int command, ...) {
@@ -318,6 +369,75 @@ TEST_F(Edges, AFailedCloseLeavesNoDescriptorOpen) {
     stand = Stand{};
     EXPECT_EQ(said, "1005 Unknown Run-Time error : 1005");
     EXPECT_EQ(openDescriptors(), before);
+}
+
+// Another user puts a link to a file of this user's in the transfer file's place, in the very
+// instant the run opens it, before or after: the file the link leads to is never written,
+// replaced or removed. Where the run cannot go on with the file it checked, it says "Access
+// denied"; where it can, the transfer file's name holds the new content, not the link.
+TEST_F(Edges, ALinkPutInTheTransferFilesPlaceIsNeverFollowed) {
+    struct Case {
+        const char* what;
+        bool earlier;     // a transfer file there to begin with
+        bool otherNames;  // with two more names, so that it is written where it lies
+        bool before;      // the link put there just before the open, else just after it
+        const char* said;
+    };
+    const Case cases[] = {
+        {"the transfer file swapped for a link before its open", true, false, true,
+         "5 Access denied"},
+        {"a link where there was no transfer file, before the open", false, false, true,
+         "5 Access denied"},
+        {"a link where there was no transfer file, after the open", false, false, false, ""},
+        {"the transfer file swapped for a link after its open", true, false, false, ""},
+        {"a transfer file with other names swapped for a link after its open", true, true, false,
+         "5 Access denied"},
+    };
+    const fs::path secret = dir / "secret.txt";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(transfer);
+        fs::remove(dir / "other-name.txt");
+        fs::remove(dir / "third-name.txt");
+        writeBytes(secret, "secret");
+        struct stat was {};
+        ASSERT_EQ(::stat(utf8(secret).c_str(), &was), 0);
+        if (c.earlier) writeBytes(transfer, "earlier");
+        if (c.otherNames) {
+            fs::create_hard_link(transfer, dir / "other-name.txt");
+            fs::create_hard_link(transfer, dir / "third-name.txt");
+        }
+        const auto plant = [&] {
+            fs::create_symlink(secret, dir / "planted");
+            fs::rename(dir / "planted", transfer);
+        };
+        (c.before ? stand.beforeTransferOpen : stand.afterTransferOpen) = plant;
+        EXPECT_EQ(outcome([&] { WriteBlankTransferFile(); }), c.said);
+        struct stat now {};
+        ASSERT_EQ(::stat(utf8(secret).c_str(), &now), 0);
+        EXPECT_EQ(now.st_ino, was.st_ino) << "the file the link leads to was replaced";
+        EXPECT_EQ(readBytes(secret), "secret");
+        if (std::string(c.said).empty()) {
+            EXPECT_FALSE(fs::is_symlink(transfer));
+            EXPECT_EQ(readBytes(transfer).size(), 48u);
+        }
+        stand = Stand{};
+    }
+}
+
+// The run's own file is taken away before it is put in place (on a file system without locks a
+// look of the other build's cannot tell it from one left behind): the run still writes its new
+// content, where the transfer file lies, and says nothing.
+TEST_F(Edges, OurFileTakenAwayBeforeItIsPutInPlace) {
+    writeBytes(transfer, "earlier");
+    stand.beforeOurRename = [&] {
+        for (const auto& entry : fs::directory_iterator(transfer.parent_path())) {
+            if (entry.path() != transfer) fs::remove(entry.path());
+        }
+    };
+    EXPECT_EQ(outcome([&] { ConvertSourceFile(utf8(dir / "record.txt")); }), "");
+    EXPECT_EQ(readBytes(transfer).substr(0, 12), "Jan\r\nNovak\r\n");
+    EXPECT_TRUE(beside().empty());
 }
 
 }  // namespace

@@ -9,8 +9,10 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # python3: tools/translations.py lists the files in other languages for the build.
 PACKAGES_BUILD="cmake ninja-build g++ pkg-config libgtk-3-dev libbenchmark-dev python3"
 PACKAGES_TEST="libgtest-dev clang libclang-rt-14-dev clang-format"
-# libxml2-utils: xmllint, which checks the manifest in the program file.
+# libxml2-utils: xmllint, which checks the manifest in the program file. acl: setfacl, for the
+# transfer file with an access list in the end-to-end cases at the folder's edges.
 PACKAGES_WINDOWS="g++-mingw-w64-x86-64-posix googletest wine wine64 fonts-wine icoutils libxml2-utils"
+PACKAGES_WINDOWS="$PACKAGES_WINDOWS acl"
 # gdb: a backtrace of a program that does not end, in the end-to-end tests. The accessibility
 # cases: a D-Bus session (dbus-daemon), the AT-SPI bus and registry, and pyatspi; locales, the
 # definitions of the Czech locale their case in Czech makes for itself.

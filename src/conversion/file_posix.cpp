@@ -7,12 +7,15 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -113,10 +116,32 @@ int openWhenLetGo(int folder, const char* path, int flags, mode_t mode = 0) {
 // Linux follows at most 40 links in one lookup: a longer chain is not what an open follows.
 constexpr int kMaxLinks = 40;
 
+// Whether the kernel would let this process follow the link `name` in `folder` (as it decides
+// under fs.protected_symlinks, Debian's default): in a folder all may write into with the sticky
+// bit, only a link of this user's or of the folder's owner. Without that setting to read, as
+// with it on.
+bool mayFollow(int folder, const char* name) {
+    static const bool guarded = [] {
+        int value = 1;
+        std::ifstream("/proc/sys/fs/protected_symlinks") >> value;
+        return value != 0;
+    }();
+    if (!guarded) return true;
+    struct stat link {};
+    struct stat parent {};
+    if (::fstatat(folder, name, &link, AT_SYMLINK_NOFOLLOW) != 0 || ::fstat(folder, &parent) != 0) {
+        return false;
+    }
+    if (link.st_uid == ::geteuid()) return true;
+    if ((parent.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH)) return true;
+    return parent.st_uid == link.st_uid;
+}
+
 // A handle (O_PATH, only to look names up by) on the folder that holds the entry `path`
 // reaches, with the entry's name there. A final symbolic link is followed as an open follows
-// it, through a chain of them: a relative target is taken from the link's own folder. -1, with
-// errno set, when that cannot be found.
+// it, through a chain of them: a relative target is taken from the link's own folder, and a link
+// the kernel would not follow is refused (EACCES). -1, with errno set, when that cannot be
+// found.
 int openEntryFolder(const std::string& path, std::string& name) {
     int folder = ::open(folderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     name = nameOf(path);
@@ -130,6 +155,10 @@ int openEntryFolder(const std::string& path, std::string& name) {
             break;
         }
         target.resize(static_cast<std::size_t>(size));
+        if (!mayFollow(folder, name.c_str())) {
+            errno = EACCES;
+            break;
+        }
         // An absolute target ignores the folder handle.
         const int next =
             ::openat(folder, folderOf(target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -199,6 +228,20 @@ int writeAll(int fd, const char* data, std::size_t size) {
         }
     }
     return 0;
+}
+
+// Whether the file carries an access list or other extended attributes, which a new file would
+// not have; the SELinux label that every file gets from the system's policy aside.
+bool hasOwnAttributes(int fd) {
+    std::string names(4096, '\0');
+    const ssize_t size = ::flistxattr(fd, names.data(), names.size());
+    if (size < 0) return errno == ERANGE;  // more than fit here
+    for (std::size_t at = 0; at < static_cast<std::size_t>(size);) {
+        const char* name = names.data() + at;
+        if (std::strcmp(name, "security.selinux") != 0) return true;
+        at += std::strlen(name) + 1;
+    }
+    return false;
 }
 
 // Empties a file, where it can: what follows a failure reports that failure already.
@@ -417,9 +460,11 @@ int flushFolder(const Replacement& r, int fileFlushed) {
 
 // The refusals of the rename that writing in place serves: the transfer file is a mount point
 // (EBUSY), or on another file system than its folder's entry (EXDEV); the folder lets new
-// files in but none be renamed or removed, or the system refuses it (EPERM, EACCES).
+// files in but none be renamed or removed, or the system refuses it (EPERM, EACCES); our file
+// was taken away (ENOENT: on a file system without locks, a look that could not tell it from
+// one left behind), whose content is still ours to write.
 bool writeInPlaceInstead(int error) {
-    return error == EBUSY || error == EXDEV || error == EPERM || error == EACCES;
+    return error == EBUSY || error == EXDEV || error == EPERM || error == EACCES || error == ENOENT;
 }
 
 // Takes the new content from our file, to be written in place.
@@ -437,28 +482,29 @@ int takeBackOurs(Replacement& r) {
 }
 
 // Writes the new content where the transfer file lies, flushed to the storage device; where
-// there was none, it is made now.
+// there was none, it is made now, and must be new: one made meanwhile by another is not ours to
+// write. A file that no longer stands at the transfer file's name once written (taken away and
+// replaced meanwhile) was not the transfer file: someone holds that one.
 int writeInPlace(Replacement& r) {
-    bool made = false;
-    if (r.target < 0) {
-        r.target = openWhenLetGo(r.folder, r.name.c_str(),
-                                 O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
-        if (r.target < 0) return runErrorFromErrno(errno, true);
-        made = true;
-        // Made meanwhile by another, and held, or not a file: not ours to write, nor to empty.
-        struct stat st {};
-        int code = ::fstat(r.target, &st) != 0 || !S_ISREG(st.st_mode)
-                       ? kAccessDenied
-                       : takeShareLock(r.target, F_WRLCK);
-        if (code != 0) {
-            ::close(std::exchange(r.target, -1));
-            return code;
-        }
+    const bool made = r.target < 0;
+    if (made) {
+        r.target =
+            ::openat(r.folder, r.name.c_str(),
+                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+        if (r.target < 0) return errno == EEXIST ? kAccessDenied : runErrorFromErrno(errno, true);
+        if (const int code = takeShareLock(r.target, F_WRLCK)) return code;
     }
     if (::ftruncate(r.target, 0) != 0) return runErrorFromErrno(errno, true);
     if (writeAll(r.target, r.pending.data(), r.pending.size()) != 0) return kDiskFull;
     if (flushFile(r.target) != 0) return kDiskFull;
     if (made && flushFolder(r, r.target) != 0) return kDiskFull;
+    struct stat written {};
+    struct stat named {};
+    if (::fstat(r.target, &written) != 0 ||
+        ::fstatat(r.folder, r.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !sameFile(written, named)) {
+        return kAccessDenied;
+    }
     return 0;
 }
 
@@ -470,7 +516,8 @@ void empty(Replacement& r) {
         Fd reopened;
         int fd = r.file;
         if (fd < 0) {
-            reopened.reset(::openat(r.folder, r.name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+            reopened.reset(
+                ::openat(r.folder, r.name.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
             fd = reopened.get();
         }
         cut(fd);
@@ -519,12 +566,20 @@ int openReplacement(const std::string& asGiven, Handle source, Handle& handle) {
     handle = kNoHandle;
     const std::string path = paths::foundPath(asGiven);
     if (leadsToOtherThanAFile(path)) return kAccessDenied;
+    // A file that may grow no further (RLIMIT_FSIZE) fails the write with EFBIG, which is Disk
+    // Full, instead of ending the program with SIGXFSZ halfway through.
+    std::signal(SIGXFSZ, SIG_IGN);
     auto r = std::make_unique<Replacement>();
+    // Where the path leads, links followed once as an open follows them: the file checked, held
+    // and replaced is the one found there, opened without following a link again, so that a link
+    // put in its place meanwhile leads nowhere it was not checked.
+    r->folder = openEntryFolder(path, r->name);
+    if (r->folder < 0) return openFailure(errno, path);
     // The checks of an open for writing, on the file as it is: it is not emptied here.
-    r->target = openWhenLetGo(AT_FDCWD, path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (r->target < 0 && (errno != ENOENT || !folderExists(path))) {
-        return openFailure(errno, path);
-    }
+    r->target =
+        openWhenLetGo(r->folder, r->name.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (r->target < 0 && errno == ELOOP) return kAccessDenied;
+    if (r->target < 0 && errno != ENOENT) return openFailure(errno, path);
     if (r->target >= 0) {
         if (::fstat(r->target, &r->before) != 0) return runErrorFromErrno(errno, true);
         if (!S_ISREG(r->before.st_mode)) return kAccessDenied;
@@ -536,16 +591,16 @@ int openReplacement(const std::string& asGiven, Handle source, Handle& handle) {
         }
         if (const int code = takeShareLock(r->target, F_WRLCK)) return code;
     }
-    r->folder = openEntryFolder(path, r->name);
-    if (r->folder < 0) return openFailure(errno, path);
     r->listing = ::openat(r->folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (r->listing < 0 && tooManyFiles(errno)) return kTooManyOpenFiles;
     if (const int code = lookAtOurs(*r)) return code;
 
     // A file with other names (hard links) keeps them only if written where it lies, as GLib's
-    // g_file_replace writes it; so does one whose owner ours cannot take, and one in a folder
-    // that takes no new file, or keeps every one it takes.
-    r->inPlace = (r->target >= 0 && r->before.st_nlink > 1) || r->keeps || appendOnly(*r);
+    // g_file_replace writes it; so does one with an access list or attributes of its own, one
+    // whose owner ours cannot take, and one in a folder that takes no new file, or keeps every
+    // one it takes.
+    r->inPlace = (r->target >= 0 && (r->before.st_nlink > 1 || hasOwnAttributes(r->target))) ||
+                 r->keeps || appendOnly(*r);
     if (!r->inPlace) {
         const Made made = makeOurs(*r, r->target >= 0 ? 0600 : 0666);
         if (made.fd < 0 && tooManyFiles(made.error)) return kTooManyOpenFiles;

@@ -6,6 +6,7 @@
 #include <aclapi.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -49,6 +50,17 @@ bool sameFile(HANDLE a, HANDLE b) {
            x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
 }
 
+// Whether the file at `path` is the one `h` is open on.
+bool leadsTo(const std::wstring& path, HANDLE h) {
+    const HANDLE named = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (named == INVALID_HANDLE_VALUE) return false;
+    const bool same = sameFile(named, h);
+    ::CloseHandle(named);
+    return same;
+}
+
 // The path of the file a handle is open on, links followed: a link keeps pointing where it
 // did, and the file it leads to is the one replaced. Under Wine a Linux symbolic link is no
 // more than the file it leads to (measured with Wine 8.0: not a reparse point, one name, and
@@ -80,6 +92,23 @@ bool removedAtClose(HANDLE h) {
     FILE_DISPOSITION_INFO disposition{};
     disposition.DeleteFile = TRUE;
     return ::SetFileInformationByHandle(h, FileDispositionInfo, &disposition, sizeof disposition);
+}
+
+// Whether the file `h` is open on was made at `before` or later, and is empty: a file this run
+// has just made. Wine says ERROR_ALREADY_EXISTS for a file made through a link that led nowhere,
+// as for one that was there (measured with Wine 8.0), so the file's own birth time tells, which
+// Wine takes from the Linux file's and no chmod or link changes. Linux stamps files with a
+// clock that may lag the system time by a tick, and FAT keeps two seconds' steps: two seconds
+// are allowed.
+bool madeSince(HANDLE h, FILETIME before) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(h, &info)) return false;
+    const auto ticks = [](FILETIME t) {
+        return (static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+    };
+    constexpr std::uint64_t kAllowed = 2 * 10'000'000;  // in 100 ns steps
+    return info.nFileSizeHigh == 0 && info.nFileSizeLow == 0 &&
+           ticks(info.ftCreationTime) + kAllowed >= ticks(before);
 }
 
 // Takes the mark of a live run (ours.h) in a file open for reading or writing; false with the
@@ -357,9 +386,32 @@ bool keepsAll(const Replacement& r) {
 
 // The refusals of MoveFileExW that writing in place serves: under Wine a transfer file that is
 // a mount point (Linux's EBUSY, which Wine 8.0 gives as ERROR_LOCK_VIOLATION), and one on
-// another device than its folder's entry.
+// another device than its folder's entry; and our file taken away (under Wine, on a file system
+// without locks, by the Linux build's look that could not tell it from one left behind), whose
+// content is still ours to write.
 bool writeInPlaceInstead(DWORD error) {
-    return error == ERROR_LOCK_VIOLATION || error == ERROR_NOT_SAME_DEVICE;
+    return error == ERROR_LOCK_VIOLATION || error == ERROR_NOT_SAME_DEVICE ||
+           error == ERROR_FILE_NOT_FOUND;
+}
+
+// Makes the folder's entry for the transfer file reach the disk, as a folder handle's flush does
+// (under Wine an fsync of the Linux folder, measured with Wine 8.0). A file system that keeps no
+// folder to flush, or a folder that may not be opened so, is left to the file's own flush and
+// to the write-through of its rename.
+int flushFolder(const Replacement& r) {
+    const HANDLE folder =
+        ::CreateFileW(folderOf(r.path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (folder == INVALID_HANDLE_VALUE) return 0;
+    const bool flushed = ::FlushFileBuffers(folder);
+    const DWORD error = ::GetLastError();
+    ::CloseHandle(folder);
+    if (flushed || error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED ||
+        error == ERROR_ACCESS_DENIED || error == ERROR_INVALID_PARAMETER) {
+        return 0;
+    }
+    return kDiskFull;
 }
 
 // Takes the new content from our file, to be written in place.
@@ -400,6 +452,12 @@ int writeInPlace(Replacement& r) {
         at += n;
     }
     if (!::FlushFileBuffers(r.target)) return kDiskFull;
+    // A file that no longer stands at the transfer file's name once written (taken away and
+    // replaced meanwhile) was not the transfer file: someone holds that one.
+    if (!leadsTo(r.path, r.target)) {
+        r.refused = true;
+        return kAccessDenied;
+    }
     return 0;
 }
 
@@ -466,17 +524,25 @@ int openReplacement(const std::string& utf8, Handle source, Handle& handle) {
         // making it and letting it go at once: nothing stays should the run be cut short. A
         // missing folder, or one that takes no new file, fails here, as the open of a new file
         // always did.
-        const auto probe = [&](DWORD disposition) {
-            return ::CreateFileW(r->path.c_str(), GENERIC_WRITE | DELETE,
-                                 FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, disposition,
-                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-        };
-        HANDLE made = probe(CREATE_NEW);
+        HANDLE made = ::CreateFileW(r->path.c_str(), GENERIC_WRITE | DELETE,
+                                    FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
         // Wine shows a Linux link that leads nowhere as no file at all, yet refuses to make a
-        // new file in its place, as Linux does (measured with Wine 8.0: ERROR_FILE_EXISTS);
-        // made through the link, the file it leads to is the one deleted as it is let go.
+        // new file in its place, as Linux does (measured with Wine 8.0: ERROR_FILE_EXISTS):
+        // made through the link, the file it leads to is the one removed as it is let go, but
+        // only where it is made now. A link that leads to a file, put there since the file was
+        // found missing, is not followed into it: someone is changing the transfer file.
         if (made == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_EXISTS) {
-            made = probe(OPEN_ALWAYS);
+            FILETIME before{};
+            ::GetSystemTimeAsFileTime(&before);
+            made = ::CreateFileW(r->path.c_str(), GENERIC_WRITE | DELETE,
+                                 FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (made != INVALID_HANDLE_VALUE && !madeSince(made, before)) {
+                ::CloseHandle(made);
+                return kAccessDenied;
+            }
+            if (made != INVALID_HANDLE_VALUE) removedAtClose(made);
         }
         if (made == INVALID_HANDLE_VALUE) return lastError();
         r->path = finalPath(made, r->path);
@@ -496,6 +562,10 @@ int openReplacement(const std::string& utf8, Handle source, Handle& handle) {
         // The record itself, by whatever path it was picked: what it holds must not be lost.
         if (source != kNoHandle && sameFile(native(source), r->target)) return kAccessDenied;
         r->path = finalPath(r->target, r->path);
+        // Under Wine the final path is found anew from the Linux name: where a link was put in
+        // the file's place since it was opened, it leads elsewhere, which is not the file that
+        // was checked (measured with Wine 8.0).
+        if (!leadsTo(r->path, r->target)) return kAccessDenied;
     }
     if (const int code = lookAtOurs(*r)) return code;
     if (!r->keeps) {
@@ -557,7 +627,7 @@ int commitReplacement(Handle handle) {
                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
             r.ours.clear();
             r.placed = true;
-            if (!::FlushFileBuffers(r.file)) return kDiskFull;
+            if (!::FlushFileBuffers(r.file) || flushFolder(r) != 0) return kDiskFull;
         } else {
             const DWORD error = ::GetLastError();
             if (!writeInPlaceInstead(error)) {

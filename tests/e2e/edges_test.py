@@ -197,6 +197,45 @@ def check_planted(s, output):
     return faults + expect_transfer(s, BLANK)
 
 
+def flipped_link(s):
+    """Another user flips a link at the transfer file's name, on and off, as fast as it can,
+    while the runs go: to a file of the user's outside the folder."""
+    os.chmod(s.folder, 0o1777)
+    s.victim = os.path.join(s.outside, "precious.txt")
+    s.write(s.victim, b"v" * 10000, mode=0o644)
+    s.victim_inode = os.stat(s.victim).st_ino
+    flipper = os.fork()
+    if flipper == 0:
+        try:
+            os.setgroups([])
+            os.setgid(NEIGHBOUR)
+            os.setuid(NEIGHBOUR)
+            while True:
+                try:
+                    os.symlink(s.victim, s.transfer)
+                    os.unlink(s.transfer)
+                except OSError:
+                    pass
+        finally:
+            os._exit(0)
+    s.flipper = flipper
+
+
+def check_flipped(s, output):
+    os.kill(s.flipper, 9)
+    os.waitpid(s.flipper, 0)
+    faults = []
+    if read(s.victim) != b"v" * 10000 or os.stat(s.victim).st_ino != s.victim_inode:
+        faults.append(f"the file the link led to was written or replaced: "
+                      f"{describe(read(s.victim))}")
+    said = sorted(set(output))
+    if not set(said) <= {"ok", ACCESS_DENIED} or len(output) != FLIPS:
+        faults.append(f"the runs said {said} ({len(output)} lines)")
+    return faults
+
+
+FLIPS = 300
+
 NOT_OURS = [f".{TRANSFER_NAME}.project1-saved-2026-01-01.txt",
             f".{TRANSFER_NAME}.PROJECT1-ffffff", f".{TRANSFER_NAME}.project1-FFFFFF",
             f".{TRANSFER_NAME}.project1-fffff", f".{TRANSFER_NAME}.project1-fffffff",
@@ -240,6 +279,28 @@ def check_hard_link(s, output):
         faults.append("the transfer file's other name does not hold the new content")
     if os.stat(s.transfer).st_nlink != 2:
         faults.append(f"the transfer file has {os.stat(s.transfer).st_nlink} names, not 2")
+    return faults
+
+
+def access_list(s):
+    s.write(s.transfer, b"earlier", mode=0o640)
+    subprocess.run(["setfacl", "-m", f"u:{NEIGHBOUR}:rw", s.transfer], check=True)
+    os.setxattr(s.transfer, "user.note", b"kept")
+    s.acl = os.getxattr(s.transfer, "system.posix_acl_access")
+    s.mode = os.stat(s.transfer).st_mode
+
+
+def check_access_list(s, output):
+    faults = expect_output(output, ["ok"]) + expect_transfer(s, BLANK) + expect_nothing_beside(s)
+    names = os.listxattr(s.transfer)
+    if "system.posix_acl_access" not in names or \
+            os.getxattr(s.transfer, "system.posix_acl_access") != s.acl:
+        faults.append("the transfer file's access list is lost or changed")
+    if "user.note" not in names:
+        faults.append("the transfer file's extended attribute is lost")
+    if os.stat(s.transfer).st_mode != s.mode:
+        faults.append(f"the transfer file's mode is {os.stat(s.transfer).st_mode:o}, "
+                      f"not {s.mode:o}")
     return faults
 
 
@@ -367,10 +428,15 @@ CASES = [
     ("a link, a pipe and a link to a folder named like files of ours, planted by another user "
      "in a folder all may write into", BOTH, planted_links, None,
      lambda s: [("B", TRANSFER)], check_planted),
+    (f"a link flipped on and off at the transfer file's name by another user, toward a file "
+     f"of the user's, {FLIPS} runs", BOTH, flipped_link, None,
+     lambda s: [("B", TRANSFER)] * FLIPS, check_flipped),
     ("names that are not ours, and two files left by runs cut short", BOTH, names, None,
      lambda s: [("B", TRANSFER)], check_names),
     ("a transfer file with a second name", BOTH, hard_link, None,
      lambda s: [("B", TRANSFER)], check_hard_link),
+    ("a transfer file with an access list and an extended attribute", BOTH, access_list, None,
+     lambda s: [("B", TRANSFER)], check_access_list),
     ("a transfer file of mode 0600", BOTH, mode_0600, None,
      lambda s: [("B", TRANSFER)], check_mode_0600),
     ("a transfer file of another user's", BOTH, neighbours_file, None,
