@@ -108,6 +108,11 @@ class Facts:
         self.unknown_exception = data["unknown_exception"]
         self.no_display = data["no_display"]
         self.relative_wineprefix = data["relative_wineprefix"]
+        self.editions_folders = data["editions_folders"]
+        self.prefix_found = data["prefix_found"]
+        self.prefix_default = data["prefix_default"]
+        self.prefixes_several = data["prefixes_several"]
+        self.prefixes_choose = data["prefixes_choose"]
         self.exit_codes = data["exit_codes"]
         self.rules = rules(root)
 
@@ -347,6 +352,17 @@ inline constexpr char kUnknownException[] = {c_string(facts.unknown_exception)};
 // relative WINEPREFIX (%s its value).
 inline constexpr char kNoDisplay[] = {c_string(facts.no_display)};
 inline constexpr char kRelativeWinePrefix[] = {c_string(facts.relative_wineprefix)};
+
+// Where WINEPREFIX is not set, which Wine prefix holds each edition's folder: on standard error
+// the one found (%s: the folder's name, the folder, the prefix, who made it), or the default
+// prefix where none holds it; where several do, in a box and on standard error, the first line
+// (%s: the folder's name, the folder), the prefixes one a line, and how to choose one.
+inline constexpr char kPaidEditionFolder[] = {c_string(facts.editions_folders["paid"])};
+inline constexpr char kFreeEditionFolder[] = {c_string(facts.editions_folders["free"])};
+inline constexpr char kPrefixFound[] = {c_string(facts.prefix_found)};
+inline constexpr char kPrefixDefault[] = {c_string(facts.prefix_default)};
+inline constexpr char kPrefixesSeveral[] = {c_string(facts.prefixes_several)};
+inline constexpr char kPrefixesChoose[] = {c_string(facts.prefixes_choose)};
 
 // The exit codes: the transfer file written; not written (whole); a defective build.
 inline constexpr int kExitWritten = {codes["written"]};

@@ -130,6 +130,10 @@ std::optional<std::string> showOpenDialog(const OpenDialogRequest& request);
 bool showErrorBox(const std::string& caption, const std::string& text,
                   std::optional<WindowId> owner);
 
+// Shows a modal error box with OK alone, before any window of the program: what keeps the
+// program from starting, for a user who started it from the menu.
+void showNotice(const std::string& caption, const std::string& text);
+
 // Sleeps without handling any message.
 void sleep(unsigned milliseconds);
 

@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <vector>
 
 #include "facts.h"
 #include "name_lookup.h"
 #include "native_path.h"
+#include "windows_names.h"
+#include "wine_prefixes.h"
 
 namespace paths {
 namespace {
@@ -38,30 +41,112 @@ const char* winePrefixVariable() {
     return prefix != nullptr && *prefix != '\0' ? prefix : nullptr;
 }
 
-// The folder of drive C: what the prefix's dosdevices/c: link leads to, which Wine's own
-// configuration changes, else <prefix>/drive_c. The kernel follows the link, as it does for
-// Wine: a ".." in its target that comes after a link steps out of where that link leads, not
-// out of the folder the path spells. So the link's target joined to its folder as text counts
-// only where it is the very folder the kernel reaches; where it is not, the kernel's own path
-// is taken (measured with Wine 8.0, with dosdevices itself a link to a folder beside another
-// drive_c: Wine wrote into that other one). A dangling link is kept as the path of the link
-// itself, through which nothing is found, as Wine finds nothing.
-fs::path driveC() {
+// The prefix that holds each edition, where the search at the start chose one. WINEPREFIX,
+// where it is set, names the prefix of both.
+struct Chosen {
+    std::optional<std::string> paid;
+    std::optional<std::string> free;
+};
+Chosen& chosen() {
+    static Chosen prefixes;
+    return prefixes;
+}
+
+std::string defaultPrefix() {
     const char* variable = winePrefixVariable();
-    const fs::path prefix =
-        variable != nullptr ? fs::path(variable) : fs::path(homeFolder()) / ".wine";
-    const fs::path link = prefix / "dosdevices" / "c:";
-    std::error_code error;
-    if (!fs::is_symlink(fs::symlink_status(link, error))) return prefix / "drive_c";
-    const fs::path target = fs::read_symlink(link, error);
-    if (error) return prefix / "drive_c";
-    const fs::path asWritten = (link.parent_path() / target).lexically_normal();
-    if (fs::equivalent(link, asWritten, error)) return asWritten;
-    const fs::path reached = fs::canonical(link, error);
-    return error ? link : reached;
+    return variable != nullptr ? variable : (fs::path(homeFolder()) / ".wine").string();
+}
+
+std::string driveOf(const std::optional<std::string>& choice) {
+    return driveCOf(winePrefixVariable() == nullptr && choice ? *choice : defaultPrefix());
+}
+std::string paidDrive() { return driveOf(chosen().paid); }
+std::string freeDrive() { return driveOf(chosen().free); }
+
+// A Windows path on C: ("C:\\Zorvanith\\...") below the drive, with "/" between its names.
+std::string belowC(std::string_view windowsPath) {
+    std::string rest(windowsPath.substr(3));
+    std::replace(rest.begin(), rest.end(), '\\', '/');
+    return rest;
+}
+
+// Whether a path below C: lies in the free edition's folders: its first name is, to Windows,
+// the first name of the free edition's data folder. The rest of C: is the paid edition's.
+bool inFreeEdition(std::string_view rest) {
+    const std::string data = belowC(facts::kDataFolder);
+    const auto top = [](std::string_view path) { return path.substr(0, path.find('/')); };
+    return sameName(top(rest), top(data));
+}
+
+// `%s` in `pattern` replaced by each of `values` in turn.
+std::string filled(std::string pattern, const std::vector<std::string>& values) {
+    std::size_t at = 0;
+    for (const std::string& value : values) {
+        at = pattern.find("%s", at);
+        if (at == std::string::npos) break;
+        pattern.replace(at, 2, value);
+        at += value.size();
+    }
+    return pattern;
+}
+
+// The prefixes among `prefixes` whose C: holds the folder `windowsFolder`, found as Wine finds
+// its names.
+std::vector<Prefix> holding(const std::vector<Prefix>& prefixes, std::string_view windowsFolder) {
+    std::vector<Prefix> found;
+    for (const Prefix& prefix : prefixes) {
+        std::error_code error;
+        if (fs::is_directory(findPath(driveCOf(prefix.path), belowC(windowsFolder)), error)) {
+            found.push_back(prefix);
+        }
+    }
+    return found;
 }
 
 }  // namespace
+
+EditionsFound findEditions() {
+    EditionsFound result;
+    chosen() = {};
+    if (winePrefixVariable() != nullptr) return result;
+    const std::string home = homeFolder();
+    const std::vector<Prefix> prefixes = knownPrefixes(placesOf(home));
+    const std::string transfer = facts::kTransferFile;
+    const struct {
+        const char* name;
+        std::string folder;
+        std::optional<std::string> Chosen::*prefix;
+    } editions[] = {
+        {facts::kPaidEditionFolder, transfer.substr(0, transfer.rfind('\\')), &Chosen::paid},
+        {facts::kFreeEditionFolder, facts::kDataFolder, &Chosen::free},
+    };
+    Chosen found;
+    for (const auto& edition : editions) {
+        const std::vector<Prefix> holders = holding(prefixes, edition.folder);
+        if (holders.size() == 1) {
+            found.*edition.prefix = holders[0].path;
+            result.said.push_back(
+                filled(facts::kPrefixFound,
+                       {edition.name, edition.folder, holders[0].path, holders[0].manager}));
+        } else if (holders.empty()) {
+            result.said.push_back(
+                filled(facts::kPrefixDefault, {edition.name, edition.folder, defaultPrefix()}));
+        } else {
+            result.several += filled(facts::kPrefixesSeveral, {edition.name, edition.folder});
+            for (const Prefix& holder : holders) {
+                result.several += "\n    " + holder.path + " (" + holder.manager + ")";
+            }
+            result.several += "\n";
+        }
+    }
+    if (!result.several.empty()) {
+        result.several += facts::kPrefixesChoose;
+        result.said.clear();
+        return result;
+    }
+    chosen() = found;
+    return result;
+}
 
 std::optional<std::string> environmentProblem() {
     const char* variable = winePrefixVariable();
@@ -77,15 +162,17 @@ std::string nativePath(std::string_view windowsPath) {
     const bool onDriveC =
         rest.size() >= 3 && (rest[0] == 'C' || rest[0] == 'c') && rest[1] == ':' && rest[2] == '/';
     if (!onDriveC) return rest;
-    return findPath(driveC().string(), std::string_view(rest).substr(3));
+    const std::string_view below = std::string_view(rest).substr(3);
+    return findPath(inFreeEdition(below) ? freeDrive() : paidDrive(), below);
 }
 
 std::string foundPath(const std::string& path) {
-    const std::string drive = driveC().string();
-    const bool onDriveC = path.size() > drive.size() && path.compare(0, drive.size(), drive) == 0 &&
-                          path[drive.size()] == '/';
-    if (!onDriveC) return path;
-    return findPath(drive, std::string_view(path).substr(drive.size()));
+    for (const std::string& drive : {freeDrive(), paidDrive()}) {
+        const bool onDrive = path.size() > drive.size() &&
+                             path.compare(0, drive.size(), drive) == 0 && path[drive.size()] == '/';
+        if (onDrive) return findPath(drive, std::string_view(path).substr(drive.size()));
+    }
+    return path;
 }
 
 }  // namespace paths

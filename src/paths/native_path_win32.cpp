@@ -9,4 +9,6 @@ std::string foundPath(const std::string& path) { return path; }
 
 std::optional<std::string> environmentProblem() { return std::nullopt; }
 
+EditionsFound findEditions() { return {}; }
+
 }  // namespace paths

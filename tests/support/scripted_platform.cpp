@@ -192,6 +192,10 @@ bool showErrorBox(const std::string& caption, const std::string& text,
     return answer == 1;
 }
 
+void showNotice(const std::string& caption, const std::string& text) {
+    state().log.push_back("notice box " + quoted(caption) + " " + quoted(text));
+}
+
 void sleep(unsigned milliseconds) {
     std::string line = "sleep " + std::to_string(milliseconds);
     if (state().sleepNote) line += " " + state().sleepNote();

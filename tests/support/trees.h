@@ -36,11 +36,11 @@ inline void makeEntries(const fs::path& root, const std::vector<std::string>& en
     for (const std::string& entry : entries) makeEntry(root, entry);
 }
 
-// HOME and WINEPREFIX, set back to what they were when it goes.
+// HOME, WINEPREFIX and the XDG folders, set back to what they were when it goes.
 class SavedEnvironment {
   public:
     SavedEnvironment() {
-        for (const char* name : {"HOME", "WINEPREFIX"}) {
+        for (const char* name : {"HOME", "WINEPREFIX", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
             const char* value = ::getenv(name);
             saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
         }

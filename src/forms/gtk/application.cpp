@@ -85,13 +85,18 @@ void processMessages() {
 
 void waitMessage() { g_main_context_iteration(nullptr, TRUE); }
 
-bool showErrorBox(const std::string& caption, const std::string& text,
-                  std::optional<WindowId> owner) {
+namespace {
+
+// The error box, with OK and, where `cancel`, Cancel; true for OK.
+bool runErrorBox(const std::string& caption, const std::string& text, std::optional<WindowId> owner,
+                 bool cancel) {
     GtkWindow* parent = owner ? gtk::nativeWindow(*owner) : nullptr;
     GtkWidget* box = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
                                             GTK_BUTTONS_NONE, "%s", convertLineEnds(text).c_str());
-    gtk_dialog_add_buttons(GTK_DIALOG(box), gtk::systemLabel("_OK"), GTK_RESPONSE_OK,
-                           gtk::systemLabel("_Cancel"), GTK_RESPONSE_CANCEL, nullptr);
+    gtk_dialog_add_button(GTK_DIALOG(box), gtk::systemLabel("_OK"), GTK_RESPONSE_OK);
+    if (cancel) {
+        gtk_dialog_add_button(GTK_DIALOG(box), gtk::systemLabel("_Cancel"), GTK_RESPONSE_CANCEL);
+    }
     gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
     gtk_window_set_title(GTK_WINDOW(box), caption.c_str());
     // GTK names a message dialog after its type ("Error"), and a screen reader announces the
@@ -121,6 +126,17 @@ bool showErrorBox(const std::string& caption, const std::string& text,
     gtk_widget_destroy(box);
     processMessages();
     return response == GTK_RESPONSE_OK;
+}
+
+}  // namespace
+
+bool showErrorBox(const std::string& caption, const std::string& text,
+                  std::optional<WindowId> owner) {
+    return runErrorBox(caption, text, owner, true);
+}
+
+void showNotice(const std::string& caption, const std::string& text) {
+    runErrorBox(caption, text, std::nullopt, false);
 }
 
 void sleep(unsigned milliseconds) { g_usleep(static_cast<gulong>(milliseconds) * 1000); }

@@ -60,6 +60,11 @@ bool showErrorBox(const std::string& caption, const std::string& text,
                          MB_OKCANCEL | MB_ICONERROR | MB_DEFBUTTON1 | modality) == IDOK;
 }
 
+void showNotice(const std::string& caption, const std::string& text) {
+    ::MessageBoxW(nullptr, widen(text).c_str(), widen(caption).c_str(),
+                  MB_OK | MB_ICONERROR | MB_TASKMODAL);
+}
+
 void sleep(unsigned milliseconds) { ::Sleep(milliseconds); }
 
 void endProcess(int exitCode) {
