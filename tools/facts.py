@@ -128,9 +128,26 @@ class Facts:
 
     def stderr_messages(self):
         """What the program says on standard error, as the manual pages quote it: the first
-        sentence, a path in place of the value."""
+        sentence, a path in place of the value; which prefix holds an edition, and where several
+        do, for example prefixes."""
         first = self.relative_wineprefix.split(". ")[0] + "."
-        return [self.no_display, "project1: " + first.replace("%s", "path")]
+        several = self.prefixes_several_example().split("\n")
+        return [self.no_display, "project1: " + first.replace("%s", "path"),
+                self.prefix_found_example(), several[0], several[-1]]
+
+    def prefix_found_example(self):
+        """What the program says of the paid edition's prefix, for an example prefix."""
+        return "project1: " + fill_in(self.prefix_found, [
+            self.editions_folders["paid"], self.transfer_folder, EXAMPLE_PREFIXES[1][0],
+            EXAMPLE_PREFIXES[1][1]])
+
+    def prefixes_several_example(self):
+        """What the box and standard error say where two prefixes hold the paid edition's
+        folder, for example prefixes."""
+        lines = [fill_in(self.prefixes_several, [self.editions_folders["paid"],
+                                                 self.transfer_folder])]
+        lines += [f"    {path} ({manager})" for path, manager in EXAMPLE_PREFIXES]
+        return "\n".join(lines + [self.prefixes_choose])
 
     def program_texts(self):
         """Every text of the program's own, as a text would quote it."""
@@ -202,6 +219,17 @@ def grid(cells, columns, gap, uniform=False):
             for row in rows]
 
 
+# The prefixes the texts' examples name: the default one, and one Lutris made.
+EXAMPLE_PREFIXES = [("/home/you/.wine", "Wine's default"), ("/home/you/Games/app", "Lutris")]
+
+
+def fill_in(pattern, values):
+    """`%s` in `pattern` replaced by each of `values` in turn, as the program fills it in."""
+    for value in values:
+        pattern = pattern.replace("%s", value, 1)
+    return pattern
+
+
 def placeholders(facts):
     """{name: function(arguments) -> text} of the placeholders a template may use."""
     win = {
@@ -223,6 +251,8 @@ def placeholders(facts):
         "exit_written": str(facts.exit_codes["written"]),
         "exit_not_written": str(facts.exit_codes["not_written"]),
         "exit_defective_build": str(facts.exit_codes["defective_build"]),
+        "prefix_found_example": facts.prefix_found_example(),
+        "prefixes_several_example": facts.prefixes_several_example(),
     }
     table = {name: (lambda value: lambda *args: cased(value, args))(value)
              for name, value in win.items()}

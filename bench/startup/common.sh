@@ -58,3 +58,26 @@ compare() {
     awk -v a="$m_ours" -v b="$m_base" -v t="$target" -v l="$label" -v bl="$base_label" 'BEGIN {
         printf "ratio %s / %s: %.2fx (target <= %.2fx: %s)\n", l, bl, a/b, t, (a/b <= t ? "met" : "MISSED")}'
 }
+
+# Lays out in the home folder $1 $2 prefixes of each Wine manager project1 looks in, each with
+# its record as the manager writes it, and an empty ~/.wine; prints the drive C: of the first
+# Lutris prefix, where the editions go.
+lay_out_managers() {
+    local home=$1 count=$2 i steam="$1/.local/share/Steam"
+    mkdir -p "$home/.wine/drive_c" "$home/.config/lutris/games" "$home/.config/heroic/GamesConfig" \
+        "$steam/steamapps"
+    printf '"libraryfolders"\n{\n\t"0"\n\t{\n\t\t"path"\t\t"%s"\n\t}\n}\n' "$steam" \
+        >"$steam/steamapps/libraryfolders.vdf"
+    for i in $(seq "$count"); do
+        mkdir -p "$home/Games/game$i/drive_c" "$home/.local/share/bottles/bottles/Bottle$i/drive_c" \
+            "$home/.local/share/wineprefixes/prefix$i/drive_c" \
+            "$home/.PlayOnLinux/wineprefix/App$i/drive_c" "$home/.cxoffice/Bottle$i/drive_c" \
+            "$steam/steamapps/compatdata/$((1000 + i))/pfx/drive_c" \
+            "$home/Games/Heroic/Prefixes/Game$i/drive_c"
+        printf 'game:\n  prefix: %s\nname: game%s\n' "$home/Games/game$i" "$i" \
+            >"$home/.config/lutris/games/game$i-1700000000.yml"
+        printf '{"Game%s": {"winePrefix": "%s"}, "version": "v0"}\n' "$i" \
+            "$home/Games/Heroic/Prefixes/Game$i" >"$home/.config/heroic/GamesConfig/Game$i.json"
+    done
+    echo "$home/Games/game1/drive_c"
+}

@@ -112,16 +112,19 @@ class Focus:
 
 
 class Program:
-    """One run of the program on a fresh demo C: drive whose transfer folder is missing."""
+    """One run of the program on a fresh demo C: drive whose transfer folder is missing, or in a
+    home folder that `layout` lays out: layout(home) makes it and gives the drives C: of the
+    free and the paid edition."""
 
-    def __init__(self, program, work, environment=None):
+    def __init__(self, program, work, environment=None, layout=None):
         self.work = work
         home = os.path.join(work, "home")
         remove(home)
+        os.makedirs(home)
         self.drive_c = os.path.join(home, ".wine", "drive_c")
-        shutil.copytree(SAMPLES, os.path.join(self.drive_c, FACTS.below_c(FACTS.data_folder)))
-        self.transfer_folder = os.path.join(self.drive_c,
-                                            FACTS.below_c(FACTS.transfer_folder))
+        free_drive, paid_drive = layout(home) if layout else (self.drive_c, self.drive_c)
+        shutil.copytree(SAMPLES, os.path.join(free_drive, FACTS.below_c(FACTS.data_folder)))
+        self.transfer_folder = os.path.join(paid_drive, FACTS.below_c(FACTS.transfer_folder))
         env = dict(os.environ, HOME=home, GSETTINGS_BACKEND="memory",
                    ASAN_OPTIONS="detect_leaks=0")
         env.pop("NO_AT_BRIDGE", None)  # the point of these cases: GTK's accessibility bridge
@@ -152,8 +155,8 @@ class Program:
 
 
 class Case:
-    def __init__(self, program, work, xwaitmap, focus, environment=None):
-        self.run = Program(program, work, environment)
+    def __init__(self, program, work, xwaitmap, focus, environment=None, layout=None):
+        self.run = Program(program, work, environment, layout)
         self.xwaitmap = xwaitmap
         self.focus = focus
         self.x_window = None  # the X window last activated
@@ -404,6 +407,116 @@ def check_czech(case, shots):
           f"{czech['_OK']} and {czech['_Cancel']}")
 
 
+# --- The editions' prefixes, where Wine managers put them --------------------------------------
+
+def write(path, text):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+def lutris_game(home, slug):
+    """A prefix of Lutris' for a game, named in its game file as Lutris 0.5.12 writes it; the
+    prefix's drive C:."""
+    prefix = os.path.join(home, "Games", slug)
+    write(os.path.join(home, ".config", "lutris", "games", f"{slug}-1700000000.yml"),
+          f"game:\n  exe: {prefix}/drive_c/{slug}.exe\n  prefix: {prefix}\n"
+          f"game_slug: {slug}\nname: {slug}\nsystem: {{}}\nwine:\n  version: lutris-7.2\n")
+    return os.path.join(prefix, "drive_c")
+
+
+def in_lutris(home):
+    """Both editions in one Lutris prefix, and a ~/.wine of nothing."""
+    os.makedirs(os.path.join(home, ".wine", "drive_c"))
+    drive = lutris_game(home, "zorvanith")
+    os.makedirs(os.path.join(drive, FACTS.below_c(FACTS.transfer_folder)))
+    return drive, drive
+
+
+def in_steam_and_bottles(home):
+    """The free edition in a Proton prefix of Steam's Flatpak, the paid one in a bottle."""
+    steam = os.path.join(home, ".var", "app", "com.valvesoftware.Steam", ".local", "share", "Steam")
+    write(os.path.join(steam, "steamapps", "libraryfolders.vdf"),
+          f'"libraryfolders"\n{{\n\t"0"\n\t{{\n\t\t"path"\t\t"{steam}"\n\t}}\n}}\n')
+    free = os.path.join(steam, "steamapps", "compatdata", "2280", "pfx", "drive_c")
+    paid = os.path.join(home, ".local", "share", "bottles", "bottles", "Paid", "drive_c")
+    os.makedirs(os.path.join(paid, FACTS.below_c(FACTS.transfer_folder)))
+    return free, paid
+
+
+def with_decoy(home):
+    """The paid edition's folder in a Lutris prefix, and a folder of its name in ~/.wine too."""
+    wine = os.path.join(home, ".wine", "drive_c")
+    os.makedirs(os.path.join(wine, FACTS.below_c(FACTS.transfer_folder)))
+    drive = lutris_game(home, "zorvanith")
+    os.makedirs(os.path.join(drive, FACTS.below_c(FACTS.transfer_folder)))
+    return drive, drive
+
+
+def said(case):
+    with open(case.run.stderr, encoding="utf-8", errors="replace") as stderr:
+        return stderr.read()
+
+
+def check_found(case):
+    """The dialog opens in the free edition's folder of its prefix (the name typed is found
+    there), the transfer file goes to the paid edition's, and standard error says where."""
+    case.file_dialog(first=True)
+    case.type_name("novak.txt")
+    case.expect_end()
+    paid = case.run.transfer_folder.split("/drive_c/")[0]
+    line = project_facts.fill_in(FACTS.prefix_found, [FACTS.editions_folders["paid"],
+                                                       FACTS.transfer_folder, paid, ""])
+    if line.split(" (")[0] not in said(case):
+        raise Failed(f"standard error does not say {line!r}: {said(case)!r}")
+    if os.path.exists(os.path.join(case.run.drive_c, FACTS.below_c(FACTS.transfer_file))):
+        raise Failed("a transfer file in ~/.wine too")
+
+
+def check_several(case):
+    """Two prefixes hold the paid edition's folder: a box names both and says how to choose
+    one; after OK the program ends with 1, and nothing is written anywhere."""
+    case.activate("project1")
+    box = poll("no alert", lambda: [w for w in case.run.application()
+                                    if w is not None and w.getRole() == pyatspi.ROLE_ALERT
+                                    and has_state(w, pyatspi.STATE_SHOWING)])[0]
+    if box.name != "project1":
+        raise Failed(f'the box is named "{box.name}", not "project1"')
+    text = "\n".join(a.name for a in descendants(box) if a.getRole() == pyatspi.ROLE_LABEL)
+    home = os.path.join(case.run.work, "home")
+    for wanted in [project_facts.fill_in(FACTS.prefixes_several, [FACTS.editions_folders["paid"],
+                                                                   FACTS.transfer_folder]),
+                   f"    {home}/.wine (", f"    {home}/Games/zorvanith (Lutris)",
+                   FACTS.prefixes_choose]:
+        if wanted not in text:
+            raise Failed(f"the box does not say {wanted!r}: it reads {text!r}")
+    buttons = [a.name for a in descendants(box) if a.getRole() == pyatspi.ROLE_PUSH_BUTTON]
+    if len(buttons) != 1:
+        raise Failed(f"the box's buttons are {buttons}, not OK alone")
+    xdotool("key", "Return")
+    try:
+        case.run.process.wait(30)
+    except subprocess.TimeoutExpired as error:
+        raise Failed("the program did not end") from error
+    if case.run.process.returncode != FACTS.exit_codes["not_written"]:
+        raise Failed(f"exit code {case.run.process.returncode}")
+    if FACTS.prefixes_choose not in said(case):
+        raise Failed(f"standard error does not say how to choose: {said(case)!r}")
+    for drive in (case.run.drive_c, case.run.transfer_folder):
+        for folder, _, files in os.walk(os.path.dirname(drive)):
+            if FACTS.transfer_file_name in files:
+                raise Failed(f"a transfer file was written in {folder}")
+
+
+PREFIXES = [
+    ("both editions in a Lutris prefix, an empty ~/.wine beside it", in_lutris, check_found),
+    ("the free edition in Steam's Flatpak, the paid one in a bottle", in_steam_and_bottles,
+     check_found),
+    ("the paid edition in a Lutris prefix and a decoy of its name in ~/.wine: a box",
+     with_decoy, check_several),
+]
+
+
 def check_press(case, press):
     """The whole task with the transfer folder missing at first, Setup pressed by `press`."""
     case.file_dialog(first=True)
@@ -431,12 +544,14 @@ def main():
     focus = Focus()
     results = []
 
-    def run(name, check, environment=None, resources=None):
+    def run(name, check, environment=None, resources=None, layout=None):
         results.append(run_case(name, check, lambda: Case(program, work, xwaitmap, focus,
-                                                          environment), shots, resources))
+                                                          environment, layout), shots, resources))
 
     for name, press in PRESSES:
         run(name, lambda case, press=press: check_press(case, press))
+    for name, layout, check in PREFIXES:
+        run(name, check, layout=layout)
     for name, environment, resources, scale, suffix in SCALES:
         run(name, lambda case, scale=scale, suffix=suffix: check_scaled(case, scale, shots, suffix),
             environment, resources)
