@@ -40,6 +40,8 @@ struct Stand {
     std::function<void()> beforeTransferOpen;
     std::function<void()> afterTransferOpen;
     std::function<void()> beforeOurRename;  // called once as the run puts its file in place
+    // Called once as the run, writing where the transfer file lies, looks at its name first.
+    std::function<void()> beforeWriteInPlace;
 };
 Stand stand;
 
@@ -145,6 +147,29 @@ extern "C" int renameat(int from, const char* old, int to, const char* now) noex
         std::exchange(stand.beforeOurRename, nullptr)();
     }
     return real<int (*)(int, const char*, int, const char*)>("renameat")(from, old, to, now);
+}
+
+// A look at the transfer file's name that does not follow links, as the run makes before it
+// writes where the file lies.
+int fstatatStand(const char* name, int folder, const char* path, struct stat* st, int flags) {
+    if (stand.beforeWriteInPlace && (flags & AT_SYMLINK_NOFOLLOW) != 0 &&
+        std::string_view(path) == "DatZData.txt") {
+        std::exchange(stand.beforeWriteInPlace, nullptr)();
+    }
+    return real<int (*)(int, const char*, struct stat*, int)>(name)(folder, path, st, flags);
+}
+
+extern "C" int fstatat(int folder, const char* path, struct stat* st, int flags) noexcept {
+    return fstatatStand("fstatat", folder, path, st, flags);
+}
+
+extern "C" int fstatat64(int folder, const char* path, struct stat64* st, int flags) noexcept {
+    if (stand.beforeWriteInPlace && (flags & AT_SYMLINK_NOFOLLOW) != 0 &&
+        std::string_view(path) == "DatZData.txt") {
+        std::exchange(stand.beforeWriteInPlace, nullptr)();
+    }
+    return real<int (*)(int, const char*, struct stat64*, int)>("fstatat64")(folder, path, st,
+                                                                             flags);
 }
 
 extern "C" int fcntl(int fd, int command, ...) {
@@ -438,6 +463,79 @@ TEST_F(Edges, OurFileTakenAwayBeforeItIsPutInPlace) {
     EXPECT_EQ(outcome([&] { ConvertSourceFile(utf8(dir / "record.txt")); }), "");
     EXPECT_EQ(readBytes(transfer).substr(0, 12), "Jan\r\nNovak\r\n");
     EXPECT_TRUE(beside().empty());
+}
+
+// Something else changes the transfer file's place while the run writes, just before its file
+// is put in place. Where the run is refused, the file that was the transfer file keeps what it
+// held, wherever it is now; nothing outside the folder the run checked is written.
+TEST_F(Edges, ThePlaceChangedWhileTheRunWrites) {
+    const fs::path folder = transfer.parent_path();
+    const fs::path moved = dir / "moved";
+    const fs::path outside = dir / "outside";
+    struct Case {
+        const char* what;
+        bool otherNames;  // with a second name, so that it is written where it lies
+        std::function<void()> change;
+        const char* said;
+        fs::path earlier;  // where the earlier transfer file is then, keeping "earlier"; empty:
+                           // nowhere kept
+    };
+    const Case cases[] = {
+        {"the transfer file moved aside and a folder made at its name", false,
+         [&] {
+             fs::rename(transfer, folder / "saved.txt");
+             fs::create_directory(transfer);
+         },
+         "5 Access denied", folder / "saved.txt"},
+        {"the same, written where it lies", true,
+         [&] {
+             fs::rename(transfer, folder / "saved.txt");
+             fs::create_directory(transfer);
+         },
+         "5 Access denied", folder / "saved.txt"},
+        {"the transfer file moved aside and another file put at its name, written where it lies",
+         true,
+         [&] {
+             fs::rename(transfer, folder / "saved.txt");
+             writeBytes(transfer, "another");
+         },
+         "5 Access denied", folder / "saved.txt"},
+        {"the folder moved away and a link to another put in its place", false,
+         [&] {
+             fs::rename(folder, moved);
+             fs::create_directory_symlink(outside, folder);
+         },
+         "", fs::path()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);  // a link of the case before, the link alone
+        fs::remove_all(moved);
+        fs::remove_all(outside);
+        fs::create_directories(folder);
+        fs::create_directories(outside);
+        writeBytes(outside / "DatZData.txt", "victim");
+        writeBytes(transfer, "earlier");
+        if (c.otherNames) fs::create_hard_link(transfer, dir / "other-name.txt");
+        stand.beforeOurRename = c.change;
+        // A second name makes the run write in place, without its own file: the change comes
+        // as the record has been read, at the first look at the transfer file's name then.
+        if (c.otherNames) {
+            stand.beforeOurRename = nullptr;
+            stand.beforeWriteInPlace = c.change;
+        }
+        EXPECT_EQ(outcome([&] { ConvertSourceFile(utf8(dir / "record.txt")); }), c.said);
+        if (!c.earlier.empty()) {
+            EXPECT_EQ(readBytes(c.earlier), "earlier");
+        }
+        EXPECT_EQ(readBytes(outside / "DatZData.txt"), "victim");
+        if (std::string(c.said).empty()) {
+            // Put in place in the folder it found, under its old name.
+            EXPECT_EQ(readBytes(moved / "DatZData.txt").substr(0, 12), "Jan\r\nNovak\r\n");
+        }
+        fs::remove(dir / "other-name.txt");
+        stand = Stand{};
+    }
 }
 
 }  // namespace

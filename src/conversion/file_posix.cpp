@@ -116,17 +116,12 @@ int openWhenLetGo(int folder, const char* path, int flags, mode_t mode = 0) {
 // Linux follows at most 40 links in one lookup: a longer chain is not what an open follows.
 constexpr int kMaxLinks = 40;
 
-// Whether the kernel would let this process follow the link `name` in `folder` (as it decides
-// under fs.protected_symlinks, Debian's default): in a folder all may write into with the sticky
-// bit, only a link of this user's or of the folder's owner. Without that setting to read, as
-// with it on.
+// Whether the link `name` in `folder` may be followed: in a folder all may write into with the
+// sticky bit, only a link of this user's or of the folder's owner, as the kernel decides under
+// fs.protected_symlinks (Debian's default). The rule holds where a system turned that setting
+// off as well: another user's link there would have the transfer file's content replace a file
+// of this user's anywhere.
 bool mayFollow(int folder, const char* name) {
-    static const bool guarded = [] {
-        int value = 1;
-        std::ifstream("/proc/sys/fs/protected_symlinks") >> value;
-        return value != 0;
-    }();
-    if (!guarded) return true;
     struct stat link {};
     struct stat parent {};
     if (::fstatat(folder, name, &link, AT_SYMLINK_NOFOLLOW) != 0 || ::fstat(folder, &parent) != 0) {
@@ -268,6 +263,7 @@ struct Replacement {
     std::string pending;    // in place: the new content, until the commit
     bool placed = false;    // the new content stands in the transfer file's place now
     bool keeps = false;     // the folder keeps the files of ours it takes: none is made there
+    bool refused = false;   // putting it in place was refused: the transfer file keeps its content
 
     Replacement() = default;
     Replacement(const Replacement&) = delete;
@@ -481,6 +477,16 @@ int takeBackOurs(Replacement& r) {
     }
 }
 
+// Whether the transfer file's name in its folder still leads to the file held, not through a
+// link.
+bool stillNamed(const Replacement& r) {
+    struct stat held {};
+    struct stat named {};
+    return ::fstat(r.target, &held) == 0 &&
+           ::fstatat(r.folder, r.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           sameFile(held, named);
+}
+
 // Writes the new content where the transfer file lies, flushed to the storage device; where
 // there was none, it is made now, and must be new: one made meanwhile by another is not ours to
 // write. A file that no longer stands at the transfer file's name once written (taken away and
@@ -494,17 +500,13 @@ int writeInPlace(Replacement& r) {
         if (r.target < 0) return errno == EEXIST ? kAccessDenied : runErrorFromErrno(errno, true);
         if (const int code = takeShareLock(r.target, F_WRLCK)) return code;
     }
+    // A file no longer at the name (taken away and another put there) is not written into.
+    if (!made && !stillNamed(r)) return kAccessDenied;
     if (::ftruncate(r.target, 0) != 0) return runErrorFromErrno(errno, true);
     if (writeAll(r.target, r.pending.data(), r.pending.size()) != 0) return kDiskFull;
     if (flushFile(r.target) != 0) return kDiskFull;
     if (made && flushFolder(r, r.target) != 0) return kDiskFull;
-    struct stat written {};
-    struct stat named {};
-    if (::fstat(r.target, &written) != 0 ||
-        ::fstatat(r.folder, r.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !sameFile(written, named)) {
-        return kAccessDenied;
-    }
+    if (!stillNamed(r)) return kAccessDenied;
     return 0;
 }
 
@@ -644,8 +646,9 @@ int write(Handle handle, const char* data, std::size_t size, std::size_t& writte
     return 0;
 }
 
-int commitReplacement(Handle handle) {
-    Replacement& r = replacementOf(handle);
+namespace {
+
+int commitSteps(Replacement& r) {
     if (!r.inPlace) {
         // Done means on the disk: a power cut after the program has ended must not leave the
         // earlier file in place of the new one, nor the new one in part.
@@ -668,14 +671,25 @@ int commitReplacement(Handle handle) {
     }
     const int file = std::exchange(r.file, -1);
     if (file >= 0 && ::close(file) != 0 && errno != EINTR) return runErrorFromErrno(errno, true);
-    delete &r;
     return 0;
+}
+
+}  // namespace
+
+int commitReplacement(Handle handle) {
+    Replacement& r = replacementOf(handle);
+    const int code = commitSteps(r);
+    // Refused (something not a file put at the name, the name taken by another file meanwhile):
+    // as every "Access denied", the transfer file keeps what it held, where it is now.
+    if (code == kAccessDenied && !r.placed) r.refused = true;
+    if (code == 0) delete &r;
+    return code;
 }
 
 void abandonReplacement(Handle handle) noexcept {
     if (handle == kNoHandle) return;
     const std::unique_ptr<Replacement> r(&replacementOf(handle));
-    empty(*r);
+    if (!r->refused) empty(*r);
 }
 
 int close(Handle handle) {

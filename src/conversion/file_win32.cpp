@@ -207,6 +207,7 @@ struct Replacement {
     bool placed = false;   // the new content stands in the transfer file's place now
     bool refused = false;  // the step that puts it in place was refused
     bool keeps = false;    // the folder keeps the files of ours it takes: none is made there
+    HANDLE folder = INVALID_HANDLE_VALUE;  // the folder the transfer file was found in
 
     Replacement() = default;
     Replacement(const Replacement&) = delete;
@@ -214,6 +215,7 @@ struct Replacement {
     ~Replacement() {
         removeOurs();
         if (target != INVALID_HANDLE_VALUE) ::CloseHandle(target);
+        if (folder != INVALID_HANDLE_VALUE) ::CloseHandle(folder);
     }
 
     // Removes our file, where it still has its name; emptied first, so that no copy of the
@@ -394,6 +396,27 @@ bool writeInPlaceInstead(DWORD error) {
            error == ERROR_FILE_NOT_FOUND;
 }
 
+// The folder at `path`, opened only to tell which it is; every other program may do anything
+// with it meanwhile.
+HANDLE openFolder(const std::wstring& path) {
+    return ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// Whether the transfer file's folder is still the one it was found in. A rename, a move or a
+// copy by its path goes wherever the path leads now: where the folder was moved away and a
+// link or another folder put in its place, that is not where the file was checked (measured
+// with Wine 8.0: the new content went into the folder the link led to).
+bool folderUnchanged(const Replacement& r) {
+    if (r.folder == INVALID_HANDLE_VALUE) return true;
+    const HANDLE now = openFolder(folderOf(r.path));
+    if (now == INVALID_HANDLE_VALUE) return false;
+    const bool same = sameFile(now, r.folder);
+    ::CloseHandle(now);
+    return same;
+}
+
 // Makes the folder's entry for the transfer file reach the disk, as a folder handle's flush does
 // (under Wine an fsync of the Linux folder, measured with Wine 8.0). A file system that keeps no
 // folder to flush, or a folder that may not be opened so, is left to the file's own flush and
@@ -567,6 +590,7 @@ int openReplacement(const std::string& utf8, Handle source, Handle& handle) {
         // was checked (measured with Wine 8.0).
         if (!leadsTo(r->path, r->target)) return kAccessDenied;
     }
+    r->folder = openFolder(folderOf(r->path));
     if (const int code = lookAtOurs(*r)) return code;
     if (!r->keeps) {
         r->file = makeOurs(*r);
@@ -615,6 +639,12 @@ int write(Handle handle, const char* data, std::size_t size, std::size_t& writte
 
 int commitReplacement(Handle handle) {
     Replacement& r = replacementOf(handle);
+    // Someone moved the folder and put another in its place: nothing of this run belongs there,
+    // and the transfer file, wherever it went, keeps what it held.
+    if (!folderUnchanged(r)) {
+        r.refused = true;
+        return kAccessDenied;
+    }
     if (!r.inPlace) {
         if (!::FlushFileBuffers(r.file)) return kDiskFull;
         // The earlier file is let go first: no file can be replaced while a handle is open on
@@ -633,6 +663,10 @@ int commitReplacement(Handle handle) {
             if (!writeInPlaceInstead(error)) {
                 r.refused = runErrorFromWindows(error) == kAccessDenied;
                 return runErrorFromWindows(error);
+            }
+            if (!folderUnchanged(r)) {
+                r.refused = true;
+                return kAccessDenied;
             }
             if (const int code = takeBackOurs(r)) return code;
             r.inPlace = true;

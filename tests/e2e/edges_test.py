@@ -197,6 +197,29 @@ def check_planted(s, output):
     return faults + expect_transfer(s, BLANK)
 
 
+def neighbours_link(s):
+    """Another user's link at the transfer file's name, in a folder all may write into, toward
+    a file of the user's outside it. Followed, the file it leads to would be replaced: the
+    Linux build follows it only where the kernel's rule (fs.protected_symlinks) would, whether
+    or not the system has it on. The Windows build under Wine cannot tell who made a link: the
+    kernel decides for it, by that setting, which the machine the tests run on may have off. So
+    the case is the Linux build's."""
+    os.chmod(s.folder, 0o1777)
+    s.victim = os.path.join(s.outside, "precious.txt")
+    s.write(s.victim, b"v" * 10000, mode=0o644)
+    s.victim_inode = os.stat(s.victim).st_ino
+    as_neighbour(lambda: os.symlink(s.victim, s.transfer))
+
+
+def check_neighbours_link(s, output):
+    faults = expect_output(output, [ACCESS_DENIED, ACCESS_DENIED])
+    if read(s.victim) != b"v" * 10000 or os.stat(s.victim).st_ino != s.victim_inode:
+        faults.append(f"the file the link leads to: {describe(read(s.victim))}")
+    if not os.path.islink(s.transfer):
+        faults.append("the link is gone")
+    return faults
+
+
 def flipped_link(s):
     """Another user flips a link at the transfer file's name, on and off, as fast as it can,
     while the runs go: to a file of the user's outside the folder."""
@@ -428,6 +451,9 @@ CASES = [
     ("a link, a pipe and a link to a folder named like files of ours, planted by another user "
      "in a folder all may write into", BOTH, planted_links, None,
      lambda s: [("B", TRANSFER)], check_planted),
+    ("another user's link at the transfer file's name, in a folder all may write into",
+     ("linux",), neighbours_link, None,
+     lambda s: [("B", TRANSFER), ("C", RECORD, TRANSFER)], check_neighbours_link),
     (f"a link flipped on and off at the transfer file's name by another user, toward a file "
      f"of the user's, {FLIPS} runs", BOTH, flipped_link, None,
      lambda s: [("B", TRANSFER)] * FLIPS, check_flipped),
@@ -528,6 +554,61 @@ class EdgesTest:
                         "build's is writing", faults)
 
 
+    def changed_while_writing(self):
+        """A run is writing (its new content written, not yet in place) when someone changes the
+        place: the folder moved away and a link to another folder put in its place, or the
+        transfer file moved aside and a folder made at its name. The run must write nothing
+        outside the folder it checked, and where it is refused, the file that was the transfer
+        file keeps what it held."""
+        def folder_for_link(scene):
+            shutil.move(scene.folder, scene.folder + ".moved")
+            os.symlink(scene.outside, scene.folder)
+            return scene.folder + ".moved"
+
+        def file_for_folder(scene):
+            os.rename(scene.transfer, os.path.join(scene.folder, "saved.txt"))
+            os.mkdir(scene.transfer)
+            return scene.folder
+
+        changes = [("the folder moved away and a link to another folder put in its place",
+                    folder_for_link),
+                   ("the transfer file moved aside and a folder made at its name",
+                    file_for_folder)]
+        for what, change in changes:
+            for build in BOTH:
+                scene = Scene(self, build, f"changed-{build}-{change.__name__}")
+                scene.make()
+                scene.write(scene.record, AS_IS)
+                scene.write(scene.transfer, b"earlier")
+                victim = os.path.join(scene.outside, TRANSFER_NAME)
+                scene.write(victim, b"victim")
+                held = subprocess.Popen(scene.probe_command(scene.commands_file(
+                    [("H", TRANSFER, "new", GO)], "holder")), stdout=subprocess.PIPE, text=True)
+                faults = []
+                if held.stdout.readline().strip() != "holding":
+                    faults.append("the run did not begin")
+                now = change(scene)
+                with open(os.path.join(scene.drive, "go"), "w", encoding="utf-8"):
+                    pass
+                said = held.stdout.read().splitlines()
+                held.wait(timeout=60)
+                scene.stop_wineserver()
+                if read(victim) != b"victim":
+                    faults.append(f"the file outside the folder: {describe(read(victim))}")
+                earlier = [os.path.join(now, n) for n in os.listdir(now)
+                           if os.path.isfile(os.path.join(now, n)) and read(os.path.join(now, n))
+                           in (b"earlier", b"new")]
+                if said == [ACCESS_DENIED]:
+                    if not any(read(path) == b"earlier" for path in earlier):
+                        faults.append("refused, and the earlier transfer file lost what it held")
+                elif said == ["ok"]:
+                    if not any(read(path) == b"new" for path in earlier):
+                        faults.append("ok, and the new content is not in the folder checked")
+                else:
+                    faults.append(f"the run said {said}")
+                self.report(f"{build}: {what} while a run writes", faults)
+
+
 def main():
     if len(sys.argv) != 4:
         sys.exit(__doc__)
@@ -549,6 +630,7 @@ def main():
     started = time.monotonic()
     test.table()
     test.both_at_once()
+    test.changed_while_writing()
     print(f"{test.failures} failed, in {time.monotonic() - started:.0f} s")
     sys.exit(1 if test.failures else 0)
 
