@@ -179,15 +179,20 @@ class Case:
         if first and self.run.top_levels("Setup"):
             raise Failed("the window is on screen under the first dialog")
 
-    def error_box(self):
-        """The box: an alert named after its title, whose text is the message and the two lines
-        that say what OK and Cancel do; the window is not on screen yet."""
+    def alert(self):
+        """The box on screen: an alert, named after its title, "project1"."""
         self.activate("project1")
         box = poll("no alert", lambda: [w for w in self.run.application()
                                         if w is not None and w.getRole() == pyatspi.ROLE_ALERT
                                         and has_state(w, pyatspi.STATE_SHOWING)])[0]
         if box.name != "project1":
             raise Failed(f'the box is named "{box.name}", not "project1"')
+        return box
+
+    def error_box(self):
+        """The box: an alert named after its title, whose text is the message and the two lines
+        that say what OK and Cancel do; the window is not on screen yet."""
+        box = self.alert()
         texts = [a.name for a in descendants(box) if a.getRole() == pyatspi.ROLE_LABEL]
         if BOX_TEXT not in texts:
             raise Failed(f"the box reads {texts!r}")
@@ -476,12 +481,7 @@ def check_found(case):
 def check_several(case):
     """Two prefixes hold the paid edition's folder: a box names both and says how to choose
     one; after OK the program ends with 1, and nothing is written anywhere."""
-    case.activate("project1")
-    box = poll("no alert", lambda: [w for w in case.run.application()
-                                    if w is not None and w.getRole() == pyatspi.ROLE_ALERT
-                                    and has_state(w, pyatspi.STATE_SHOWING)])[0]
-    if box.name != "project1":
-        raise Failed(f'the box is named "{box.name}", not "project1"')
+    box = case.alert()
     text = "\n".join(a.name for a in descendants(box) if a.getRole() == pyatspi.ROLE_LABEL)
     home = os.path.join(case.run.work, "home")
     for wanted in [project_facts.fill_in(FACTS.prefixes_several, [FACTS.editions_folders["paid"],

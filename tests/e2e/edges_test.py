@@ -147,8 +147,8 @@ def describe(content):
     return "gone" if content is None else f"{content[:60]!r} ({len(content)} bytes)"
 
 
-def as_neighbour(action):
-    """Runs action in a child process as the other user."""
+def neighbour(action):
+    """Starts action in a child process as the other user; its process id."""
     child = os.fork()
     if child == 0:
         try:
@@ -159,7 +159,12 @@ def as_neighbour(action):
             os._exit(0)
         except BaseException:  # pylint: disable=broad-except
             os._exit(1)
-    _, status = os.waitpid(child, 0)
+    return child
+
+
+def as_neighbour(action):
+    """Runs action in a child process as the other user."""
+    _, status = os.waitpid(neighbour(action), 0)
     if status != 0:
         raise RuntimeError("the neighbour's action failed")
 
@@ -227,21 +232,15 @@ def flipped_link(s):
     s.victim = os.path.join(s.outside, "precious.txt")
     s.write(s.victim, b"v" * 10000, mode=0o644)
     s.victim_inode = os.stat(s.victim).st_ino
-    flipper = os.fork()
-    if flipper == 0:
-        try:
-            os.setgroups([])
-            os.setgid(NEIGHBOUR)
-            os.setuid(NEIGHBOUR)
-            while True:
-                try:
-                    os.symlink(s.victim, s.transfer)
-                    os.unlink(s.transfer)
-                except OSError:
-                    pass
-        finally:
-            os._exit(0)
-    s.flipper = flipper
+    def flip():
+        while True:
+            try:
+                os.symlink(s.victim, s.transfer)
+                os.unlink(s.transfer)
+            except OSError:
+                pass
+
+    s.flipper = neighbour(flip)
 
 
 def check_flipped(s, output):
@@ -294,12 +293,19 @@ def hard_link(s):
     os.link(s.transfer, os.path.join(s.folder, "other-name.txt"))
 
 
-def check_hard_link(s, output):
-    faults = expect_output(output, ["ok"]) + expect_transfer(s, BLANK)
+def expect_other_name(s, content):
+    """The transfer file's second name, alone beside it, holding `content`."""
     if s.beside() != ["other-name.txt"]:
-        faults.append(f"beside the transfer file: {s.beside()}")
-    if read(os.path.join(s.folder, "other-name.txt")) != BLANK:
-        faults.append("the transfer file's other name does not hold the new content")
+        return [f"beside the transfer file: {s.beside()}"]
+    if read(os.path.join(s.folder, "other-name.txt")) != content:
+        other = read(os.path.join(s.folder, "other-name.txt"))
+        return [f"the transfer file's other name holds {describe(other)}"]
+    return []
+
+
+def check_hard_link(s, output):
+    faults = (expect_output(output, ["ok"]) + expect_transfer(s, BLANK)
+              + expect_other_name(s, BLANK))
     if os.stat(s.transfer).st_nlink != 2:
         faults.append(f"the transfer file has {os.stat(s.transfer).st_nlink} names, not 2")
     return faults
@@ -394,12 +400,8 @@ def overlay(s):
 def check_overlay(s, output):
     # The record is the transfer file itself, reached where its identity cannot be told: it is
     # read to its end before it is written, so it keeps what it held.
-    faults = expect_output(output, ["ok"]) + expect_transfer(s, AS_IS)
-    if s.beside() != ["other-name.txt"]:
-        faults.append(f"beside the transfer file: {s.beside()}")
-    if read(os.path.join(s.folder, "other-name.txt")) != AS_IS:
-        faults.append("the transfer file's other name lost what it held")
-    return faults
+    return (expect_output(output, ["ok"]) + expect_transfer(s, AS_IS)
+            + expect_other_name(s, AS_IS))
 
 
 def append_only(s):
