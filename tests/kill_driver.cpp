@@ -154,7 +154,7 @@ int mixed(const fs::path& folder, int runs, std::mt19937& random) {
         if (WIFEXITED(status) && WEXITSTATUS(status) == cutruns::kRefused) ++refused;
         const std::string ended =
             "signal " + std::to_string(signals[run % 3]) + " after " + std::to_string(at) + " us";
-        tally.countEither(readBytes(transfer), blank, converted, run, ended.c_str());
+        tally.countEither(cutruns::readIfThere(transfer), blank, converted, run, ended.c_str());
         if (run % 10 == 9) {
             const int code = waitFor(startRun(record, transfer, run % 20 == 9, false));
             if (WIFEXITED(code) && WEXITSTATUS(code) == cutruns::kRefused) {

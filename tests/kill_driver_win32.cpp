@@ -105,7 +105,7 @@ int mixed(const fs::path& folder, int runs, std::mt19937& random) {
         ::TerminateProcess(process, 9);
         if (waitFor(process) == static_cast<DWORD>(cutruns::kRefused)) ++refused;
         const std::string ended = "ended after " + std::to_string(at) + " ms";
-        tally.countEither(readBytes(transfer), blank, converted, run, ended.c_str());
+        tally.countEither(cutruns::readIfThere(transfer), blank, converted, run, ended.c_str());
         if (run % 5 == 4) {
             const DWORD code = waitFor(startRun(folder, run % 10 == 4));
             if (code == static_cast<DWORD>(cutruns::kRefused)) {

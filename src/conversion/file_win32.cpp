@@ -168,6 +168,38 @@ class Security {
     PACL dacl_ = nullptr;
 };
 
+// Whether anyone but this user and the system may make files in the folder `h` is open on:
+// an entry of its access list that lets another in to add a file. Under Wine the list is drawn
+// from the mode: a folder of mode 1777, or 0777, lets everyone in (measured with Wine 8.0).
+bool othersMayAddFiles(HANDLE h, PSID self) {
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (::GetSecurityInfo(h, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                          nullptr, &descriptor) != ERROR_SUCCESS) {
+        return true;  // not known: as if they may
+    }
+    bool others = dacl == nullptr;  // no list at all lets everyone in
+    static constexpr WELL_KNOWN_SID_TYPE kTrusted[] = {
+        WinLocalSystemSid, WinBuiltinAdministratorsSid, WinCreatorOwnerSid};
+    for (WORD i = 0; dacl != nullptr && i < dacl->AceCount && !others; ++i) {
+        void* entry = nullptr;
+        if (!::GetAce(dacl, i, &entry)) continue;
+        const auto* header = static_cast<const ACE_HEADER*>(entry);
+        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE || (header->AceFlags & INHERIT_ONLY_ACE)) {
+            continue;
+        }
+        const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(entry);
+        if ((allowed->Mask & (FILE_ADD_FILE | GENERIC_WRITE | GENERIC_ALL)) == 0) continue;
+        PSID sid = const_cast<DWORD*>(&allowed->SidStart);
+        bool trusted = self != nullptr && ::EqualSid(sid, self);
+        for (const WELL_KNOWN_SID_TYPE type : kTrusted)
+            trusted = trusted || ::IsWellKnownSid(sid, type);
+        others = !trusted;
+    }
+    ::LocalFree(descriptor);
+    return others;
+}
+
 // The user this program runs as, for a file's owner to be compared with.
 class ThisUser {
   public:
@@ -398,10 +430,34 @@ bool writeInPlaceInstead(DWORD error) {
 
 // The folder at `path`, opened only to tell which it is; every other program may do anything
 // with it meanwhile.
-HANDLE openFolder(const std::wstring& path) {
-    return ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+HANDLE openFolder(const std::wstring& path, DWORD access = FILE_READ_ATTRIBUTES) {
+    return ::CreateFileW(path.c_str(), access,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// Whether `final`, where the path `given` leads, is reached through a link of someone else's
+// making: another folder or another name than `given` spells, in a folder others may add files
+// to. Linux, under fs.protected_symlinks, follows no such link of another user's; a Windows
+// program under Wine sees neither the link's owner nor the folder's sticky bit, so it follows
+// none in such a folder, its user's own included. Followed, the new content would replace
+// whatever file the link's maker chose.
+bool throughOthersLink(const std::wstring& given, const std::wstring& final) {
+    // Its access list is read through a handle that may read it (READ_CONTROL); where that is
+    // not granted, the list is not known, and taken as letting others in.
+    HANDLE folder = openFolder(folderOf(given), FILE_READ_ATTRIBUTES | READ_CONTROL);
+    if (folder == INVALID_HANDLE_VALUE) folder = openFolder(folderOf(given));
+    if (folder == INVALID_HANDLE_VALUE) return false;
+    const HANDLE reached = openFolder(folderOf(final));
+    const bool sameFolder = reached != INVALID_HANDLE_VALUE && sameFile(folder, reached);
+    if (reached != INVALID_HANDLE_VALUE) ::CloseHandle(reached);
+    const std::wstring a = nameOf(given);
+    const std::wstring b = nameOf(final);
+    const bool sameName = ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                                                 static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+    const bool others = !(sameFolder && sameName) && othersMayAddFiles(folder, ThisUser().sid());
+    ::CloseHandle(folder);
+    return others;
 }
 
 // Whether the transfer file's folder is still the one it was found in. A rename, a move or a
@@ -455,6 +511,12 @@ int takeBackOurs(Replacement& r) {
 // none, it is made now, and where it was let go for the rename, it is opened again: a refusal
 // then (Access denied) means someone holds it, and it keeps its content.
 int writeInPlace(Replacement& r) {
+    // The file held, no longer at the transfer file's name (moved away, and a link, a folder or
+    // another file put there): someone is changing the transfer file, and what it held stays.
+    if (r.target != INVALID_HANDLE_VALUE && !leadsTo(r.path, r.target)) {
+        r.refused = true;
+        return kAccessDenied;
+    }
     if (r.target == INVALID_HANDLE_VALUE) {
         r.target = ::CreateFileW(r.path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -568,8 +630,10 @@ int openReplacement(const std::string& utf8, Handle source, Handle& handle) {
             if (made != INVALID_HANDLE_VALUE) removedAtClose(made);
         }
         if (made == INVALID_HANDLE_VALUE) return lastError();
+        const std::wstring given = r->path;
         r->path = finalPath(made, r->path);
         ::CloseHandle(made);
+        if (throughOthersLink(given, r->path)) return kAccessDenied;
     } else {
         BY_HANDLE_FILE_INFORMATION info{};
         if (!onDisk(r->target)) return kAccessDenied;
@@ -584,7 +648,9 @@ int openReplacement(const std::string& utf8, Handle source, Handle& handle) {
         }
         // The record itself, by whatever path it was picked: what it holds must not be lost.
         if (source != kNoHandle && sameFile(native(source), r->target)) return kAccessDenied;
+        const std::wstring given = r->path;
         r->path = finalPath(r->target, r->path);
+        if (throughOthersLink(given, r->path)) return kAccessDenied;
         // Under Wine the final path is found anew from the Linux name: where a link was put in
         // the file's place since it was opened, it leads elsewhere, which is not the file that
         // was checked (measured with Wine 8.0).

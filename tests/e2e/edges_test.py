@@ -206,9 +206,8 @@ def neighbours_link(s):
     """Another user's link at the transfer file's name, in a folder all may write into, toward
     a file of the user's outside it. Followed, the file it leads to would be replaced: the
     Linux build follows it only where the kernel's rule (fs.protected_symlinks) would, whether
-    or not the system has it on. The Windows build under Wine cannot tell who made a link: the
-    kernel decides for it, by that setting, which the machine the tests run on may have off. So
-    the case is the Linux build's."""
+    or not the system has it on; the Windows build under Wine, which cannot tell who made a
+    link, follows none in a folder others may add files to."""
     os.chmod(s.folder, 0o1777)
     s.victim = os.path.join(s.outside, "precious.txt")
     s.write(s.victim, b"v" * 10000, mode=0o644)
@@ -454,7 +453,7 @@ CASES = [
      "in a folder all may write into", BOTH, planted_links, None,
      lambda s: [("B", TRANSFER)], check_planted),
     ("another user's link at the transfer file's name, in a folder all may write into",
-     ("linux",), neighbours_link, None,
+     BOTH, neighbours_link, None,
      lambda s: [("B", TRANSFER), ("C", RECORD, TRANSFER)], check_neighbours_link),
     (f"a link flipped on and off at the transfer file's name by another user, toward a file "
      f"of the user's, {FLIPS} runs", BOTH, flipped_link, None,
@@ -572,16 +571,28 @@ class EdgesTest:
             os.mkdir(scene.transfer)
             return scene.folder
 
+        def file_for_link(scene):
+            os.rename(scene.transfer, os.path.join(scene.folder, "saved.txt"))
+            os.symlink(os.path.join(scene.outside, TRANSFER_NAME), scene.transfer)
+            return scene.folder
+
+        # With a second name the transfer file is written where it lies, at the commit.
         changes = [("the folder moved away and a link to another folder put in its place",
-                    folder_for_link),
+                    folder_for_link, False),
                    ("the transfer file moved aside and a folder made at its name",
-                    file_for_folder)]
-        for what, change in changes:
+                    file_for_folder, False),
+                   ("the transfer file, with a second name, moved aside and a folder made at "
+                    "its name", file_for_folder, True),
+                   ("the transfer file, with a second name, moved aside and a link put at its "
+                    "name", file_for_link, True)]
+        for number, (what, change, second_name) in enumerate(changes):
             for build in BOTH:
-                scene = Scene(self, build, f"changed-{build}-{change.__name__}")
+                scene = Scene(self, build, f"changed-{build}-{number}")
                 scene.make()
                 scene.write(scene.record, AS_IS)
                 scene.write(scene.transfer, b"earlier")
+                if second_name:
+                    os.link(scene.transfer, os.path.join(scene.outside, "second-name.txt"))
                 victim = os.path.join(scene.outside, TRANSFER_NAME)
                 scene.write(victim, b"victim")
                 held = subprocess.Popen(scene.probe_command(scene.commands_file(
@@ -603,6 +614,10 @@ class EdgesTest:
                 if said == [ACCESS_DENIED]:
                     if not any(read(path) == b"earlier" for path in earlier):
                         faults.append("refused, and the earlier transfer file lost what it held")
+                    if second_name and \
+                            read(os.path.join(scene.outside, "second-name.txt")) != b"earlier":
+                        faults.append("refused, and the transfer file's second name lost what "
+                                      "it held")
                 elif said == ["ok"]:
                     if not any(read(path) == b"new" for path in earlier):
                         faults.append("ok, and the new content is not in the folder checked")
