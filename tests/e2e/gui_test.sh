@@ -326,10 +326,12 @@ case_double_click_on_a_name_with_a_hacek() {
 case_names_in_another_case() {
     local top=${PROJECT1_DATA_BELOW_C%%/*} sub=${PROJECT1_DATA_BELOW_C#*/}
     local name=${transfer##*/}
+    # Only the names below C: change case: the drive's own path is the build folder's.
+    local lowered=$drive_c/${PROJECT1_TRANSFER_FOLDER_BELOW_C,,}
     mv "$data" "$drive_c/$top/${sub,,}"
     mv "$drive_c/$top" "$drive_c/${top^^}"
-    mv "$transfer_folder" "${transfer_folder,,}"
-    local folder=$drive_c/${top^^}/${sub,,} transfer=${transfer_folder,,}/${name^^}
+    mv "$transfer_folder" "$lowered"
+    local folder=$drive_c/${top^^}/${sub,,} transfer=$lowered/${name^^}
     rm "$folder"/*.txt
     cp "$samples/novak.txt" "$folder/NOVAK.TXT"
     echo "old content" >"$transfer"
