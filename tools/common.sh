@@ -8,7 +8,8 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # from its sources.
 # python3: tools/translations.py lists the files in other languages for the build.
 PACKAGES_BUILD="cmake ninja-build g++ pkg-config libgtk-3-dev libbenchmark-dev python3"
-PACKAGES_TEST="libgtest-dev clang libclang-rt-14-dev clang-format"
+# unicode-data: the Unicode data tools/make-upcase-table makes the name comparison's table from.
+PACKAGES_TEST="libgtest-dev clang libclang-rt-14-dev clang-format unicode-data"
 # libxml2-utils: xmllint, which checks the manifest in the program file. acl: setfacl, for the
 # transfer file with an access list in the end-to-end cases at the folder's edges.
 PACKAGES_WINDOWS="g++-mingw-w64-x86-64-posix googletest wine wine64 fonts-wine icoutils libxml2-utils"
