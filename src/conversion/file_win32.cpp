@@ -437,20 +437,18 @@ HANDLE openFolder(const std::wstring& path, DWORD access = FILE_READ_ATTRIBUTES)
 }
 
 // Whether `final`, where the path `given` leads, is reached through a link of someone else's
-// making: another folder or another name than `given` spells, in a folder others may add files
-// to. Linux, under fs.protected_symlinks, follows no such link of another user's; a Windows
-// program under Wine sees neither the link's owner nor the folder's sticky bit, so it follows
-// none in such a folder, its user's own included. Followed, the new content would replace
-// whatever file the link's maker chose.
-bool throughOthersLink(const std::wstring& given, const std::wstring& final) {
+// making: another folder (`reached`, open on the folder of `final`) or another name than
+// `given` spells, in a folder others may add files to. Linux, under fs.protected_symlinks,
+// follows no such link of another user's; a Windows program under Wine sees neither the link's
+// owner nor the folder's sticky bit, so it follows none in such a folder, its user's own
+// included. Followed, the new content would replace whatever file the link's maker chose.
+bool throughOthersLink(const std::wstring& given, const std::wstring& final, HANDLE reached) {
     // Its access list is read through a handle that may read it (READ_CONTROL); where that is
     // not granted, the list is not known, and taken as letting others in.
     HANDLE folder = openFolder(folderOf(given), FILE_READ_ATTRIBUTES | READ_CONTROL);
     if (folder == INVALID_HANDLE_VALUE) folder = openFolder(folderOf(given));
     if (folder == INVALID_HANDLE_VALUE) return false;
-    const HANDLE reached = openFolder(folderOf(final));
     const bool sameFolder = reached != INVALID_HANDLE_VALUE && sameFile(folder, reached);
-    if (reached != INVALID_HANDLE_VALUE) ::CloseHandle(reached);
     const std::wstring a = nameOf(given);
     const std::wstring b = nameOf(final);
     const bool sameName = ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
@@ -478,10 +476,7 @@ bool folderUnchanged(const Replacement& r) {
 // folder to flush, or a folder that may not be opened so, is left to the file's own flush and
 // to the write-through of its rename.
 int flushFolder(const Replacement& r) {
-    const HANDLE folder =
-        ::CreateFileW(folderOf(r.path).c_str(), GENERIC_READ | GENERIC_WRITE,
-                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE folder = openFolder(folderOf(r.path), GENERIC_READ | GENERIC_WRITE);
     if (folder == INVALID_HANDLE_VALUE) return 0;
     const bool flushed = ::FlushFileBuffers(folder);
     const DWORD error = ::GetLastError();
@@ -598,6 +593,7 @@ int openReplacement(const std::string& utf8, Handle source, Handle& handle) {
     handle = kNoHandle;
     auto r = std::make_unique<Replacement>();
     r->path = widePath(utf8);
+    const std::wstring given = r->path;
     // The checks of an open for writing, on the file as it is: it is not emptied here.
     r->target = ::CreateFileW(r->path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -630,10 +626,8 @@ int openReplacement(const std::string& utf8, Handle source, Handle& handle) {
             if (made != INVALID_HANDLE_VALUE) removedAtClose(made);
         }
         if (made == INVALID_HANDLE_VALUE) return lastError();
-        const std::wstring given = r->path;
         r->path = finalPath(made, r->path);
         ::CloseHandle(made);
-        if (throughOthersLink(given, r->path)) return kAccessDenied;
     } else {
         BY_HANDLE_FILE_INFORMATION info{};
         if (!onDisk(r->target)) return kAccessDenied;
@@ -648,15 +642,14 @@ int openReplacement(const std::string& utf8, Handle source, Handle& handle) {
         }
         // The record itself, by whatever path it was picked: what it holds must not be lost.
         if (source != kNoHandle && sameFile(native(source), r->target)) return kAccessDenied;
-        const std::wstring given = r->path;
         r->path = finalPath(r->target, r->path);
-        if (throughOthersLink(given, r->path)) return kAccessDenied;
         // Under Wine the final path is found anew from the Linux name: where a link was put in
         // the file's place since it was opened, it leads elsewhere, which is not the file that
         // was checked (measured with Wine 8.0).
         if (!leadsTo(r->path, r->target)) return kAccessDenied;
     }
     r->folder = openFolder(folderOf(r->path));
+    if (throughOthersLink(given, r->path, r->folder)) return kAccessDenied;
     if (const int code = lookAtOurs(*r)) return code;
     if (!r->keeps) {
         r->file = makeOurs(*r);
