@@ -111,13 +111,30 @@ bool madeSince(HANDLE h, FILETIME before) {
            ticks(info.ftCreationTime) + kAllowed >= ticks(before);
 }
 
-// Takes the mark of a live run (ours.h) in a file open for reading or writing; false with the
-// reason in GetLastError() when someone else holds it.
-bool mark(HANDLE h) {
+// Locks the one byte that both builds lock (ours.h), for this handle alone or shared with
+// other readers; false with the reason in GetLastError() when someone else holds it.
+bool lockByte(HANDLE h, bool exclusive) {
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(ours::kLiveByte);
     at.OffsetHigh = static_cast<DWORD>(ours::kLiveByte >> 32);
-    return ::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at);
+    const DWORD how = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+    return ::LockFileEx(h, how, 0, 1, 0, &at);
+}
+
+// Takes the mark of a live run (ours.h) in a file open for reading or writing; false with the
+// reason in GetLastError() when someone else holds it.
+bool mark(HANDLE h) { return lockByte(h, true); }
+
+// Wine shows a Windows program's share modes to Windows programs alone, and the Linux build
+// stands for them with a lock on the same byte: shared on a record it reads, exclusive on a
+// transfer file it holds. Taking that lock here too lets each build see the other's: a run of
+// one build on a file the other is reading or writing is refused (Access denied), as a second
+// run of the same build is by the share modes, where both would otherwise write a transfer
+// file of two names in place and each say it had. A file system without such locks takes
+// none, and the file is used as it always was.
+int takeShareLock(HANDLE h, bool exclusive) {
+    if (lockByte(h, exclusive)) return 0;
+    return ::GetLastError() == ERROR_LOCK_VIOLATION ? kAccessDenied : 0;
 }
 
 // A file's owner and access list as Windows keeps them; under Wine, drawn from the Linux owner
@@ -520,6 +537,10 @@ int writeInPlace(Replacement& r) {
             r.refused = code == kAccessDenied;
             return code;
         }
+        if (const int code = takeShareLock(r.target, true)) {
+            r.refused = true;
+            return code;
+        }
     }
     if (!truncated(r.target)) return lastError();
     for (std::size_t at = 0; at < r.pending.size();) {
@@ -581,9 +602,10 @@ int openForReading(const std::string& path, Handle& handle) {
     const HANDLE h = ::CreateFileW(widePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return lastError();
-    if (!onDisk(h)) {
+    const int code = onDisk(h) ? takeShareLock(h, false) : kAccessDenied;
+    if (code != 0) {
         ::CloseHandle(h);
-        return kAccessDenied;
+        return code;
     }
     handle = reinterpret_cast<Handle>(h);
     return 0;
@@ -647,6 +669,7 @@ int openReplacement(const std::string& utf8, Handle source, Handle& handle) {
         // the file's place since it was opened, it leads elsewhere, which is not the file that
         // was checked (measured with Wine 8.0).
         if (!leadsTo(r->path, r->target)) return kAccessDenied;
+        if (const int code = takeShareLock(r->target, true)) return code;
     }
     r->folder = openFolder(folderOf(r->path));
     if (throughOthersLink(given, r->path, r->folder)) return kAccessDenied;

@@ -520,40 +520,49 @@ class EdgesTest:
     def both_at_once(self):
         """A run of one build is writing (it holds its file, the new content written, not yet in
         place) while a run of the other build starts: that one is refused, as a second run is
-        refused by the first, and must not take the first one's file for one left behind."""
-        for holder, other in (("windows", "linux"), ("linux", "windows")):
-            scene = Scene(self, holder, f"both-{holder}-first")
-            scene.make()
-            scene.write(scene.record, AS_IS)
-            scene.write(scene.transfer, b"earlier")
-            go = os.path.join(scene.drive, "go")
-            held = subprocess.Popen(scene.probe_command(scene.commands_file(
-                [("H", TRANSFER, f"from {holder}", GO)], "holder")), stdout=subprocess.PIPE,
-                text=True)
-            faults = []
-            if held.stdout.readline().strip() != "holding":
-                faults.append("the holder did not begin")
-            writing = scene.beside()
-            runner = Scene(self, other, f"both-{holder}-first")
-            said = [runner.run([("B", TRANSFER)]), runner.run([("C", RECORD, TRANSFER)])]
-            runner.stop_wineserver()
-            if said != [[ACCESS_DENIED], [ACCESS_DENIED]]:
-                faults.append(f"the {other} build's runs said {said} while the {holder} build's "
-                              "was writing, not Access denied")
-            if len(writing) != 1 or scene.beside() != writing:
-                faults.append(f"the writing run's file: {writing}, then {scene.beside()}")
-            with open(go, "w", encoding="utf-8"):
-                pass
-            rest = held.stdout.read().split()
-            held.wait(timeout=60)
-            scene.stop_wineserver()
-            if rest != ["ok"]:
-                faults.append(f"the {holder} build's run then said {rest}")
-            faults += expect_transfer(scene, f"from {holder}".encode())
-            faults += expect_nothing_beside(scene)
-            self.report(f"both builds at once: the {other} build's run while the {holder} "
-                        "build's is writing", faults)
-
+        refused by the first, and must not take the first one's file for one left behind. With
+        a second name the transfer file is written where it lies, and no file of ours stands
+        beside it: the hold on the transfer file itself must be seen."""
+        for second_name in (False, True):
+            for holder, other in (("windows", "linux"), ("linux", "windows")):
+                name = f"both-{holder}-first" + ("-linked" if second_name else "")
+                scene = Scene(self, holder, name)
+                scene.make()
+                scene.write(scene.record, AS_IS)
+                scene.write(scene.transfer, b"earlier")
+                second = os.path.join(scene.outside, "second-name.txt")
+                if second_name:
+                    os.link(scene.transfer, second)
+                go = os.path.join(scene.drive, "go")
+                held = subprocess.Popen(scene.probe_command(scene.commands_file(
+                    [("H", TRANSFER, f"from {holder}", GO)], "holder")), stdout=subprocess.PIPE,
+                    text=True)
+                faults = []
+                if held.stdout.readline().strip() != "holding":
+                    faults.append("the holder did not begin")
+                writing = scene.beside()
+                runner = Scene(self, other, name)
+                said = [runner.run([("B", TRANSFER)]), runner.run([("C", RECORD, TRANSFER)])]
+                runner.stop_wineserver()
+                if said != [[ACCESS_DENIED], [ACCESS_DENIED]]:
+                    faults.append(f"the {other} build's runs said {said} while the {holder} "
+                                  "build's was writing, not Access denied")
+                if len(writing) != (0 if second_name else 1) or scene.beside() != writing:
+                    faults.append(f"the writing run's file: {writing}, then {scene.beside()}")
+                with open(go, "w", encoding="utf-8"):
+                    pass
+                rest = held.stdout.read().split()
+                held.wait(timeout=60)
+                scene.stop_wineserver()
+                if rest != ["ok"]:
+                    faults.append(f"the {holder} build's run then said {rest}")
+                faults += expect_transfer(scene, f"from {holder}".encode())
+                faults += expect_nothing_beside(scene)
+                if second_name and read(second) != f"from {holder}".encode():
+                    faults.append(f"the second name: {describe(read(second))}")
+                self.report(f"both builds at once: the {other} build's run while the {holder} "
+                            "build's is writing" +
+                            (" a transfer file of two names" if second_name else ""), faults)
 
     def changed_while_writing(self):
         """A run is writing (its new content written, not yet in place) when someone changes the
