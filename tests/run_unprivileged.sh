@@ -25,7 +25,10 @@ trap 'rm -rf "$work"' EXIT
 cp "$program" "$work/"
 [ "$mode" = wine ] && cp "$wine_run" "$work/wine-run"
 if [ "$mode" = wine ] && [ -n "$template" ] && [ -f "$template/system.reg" ]; then
-    cp -a "$template" "$work/wineprefix"
+    # Without the temporary files of tests that run meanwhile in that prefix: one removed while
+    # it was copied made cp fail ("cannot stat").
+    mkdir "$work/wineprefix"
+    tar -C "$template" --exclude='./drive_c/users/*/Temp/*' -cf - . | tar -C "$work/wineprefix" -xf -
 fi
 chmod -R a+rX "$work"
 chown -R 65534:65534 "$work"
