@@ -144,38 +144,53 @@ TEST_F(FaultTest, TransferFileIsFlushedWithItsFolderEntryBeforeItIsReleased) {
     }
 }
 
-// At every instant before the new content is put in its place, the transfer file holds its
-// earlier content, and what is written goes to a file of the replacement's own.
-TEST_F(FaultTest, TransferFileHoldsItsEarlierContentUntilTheNewIsPutInPlace) {
+// The transfer file is asked for as a replacement, never opened for output, and its new
+// content is put in place once, as it is closed: at every instant before, the seam may keep
+// the earlier file as it was.
+TEST_F(FaultTest, TransferFileIsReplacedOnceAllIsWritten) {
     TextFile file;
     file.bind(kTransfer);
     file.openForOutput();
     for (int line = 0; line < 20; ++line) file.writeLine(std::string(100, 'x'));
-    EXPECT_EQ(faultseam::files()[kTransfer], "old content");
-    EXPECT_EQ(faultseam::files().size(), 2u);  // and ours, with its first 256-byte blocks
+    const std::vector<std::string> writing = {"open a replacement of DatZData.txt: #1",
+                                              "write #1 ..."};
+    EXPECT_EQ(faultseam::requests(), writing);
     file.close();
-    EXPECT_EQ(faultseam::files()[kTransfer].size(), 20u * 102u);
-    EXPECT_EQ(faultseam::files().size(), 1u);
+    EXPECT_EQ(faultseam::requests(),
+              (std::vector<std::string>{"open a replacement of DatZData.txt: #1", "write #1 ...",
+                                        "commit #1"}));
 }
 
-// Where the locks fail, and through a mirror of the folder that hides what the file is, the
-// transfer file picked as the record loses nothing: it is refused by what it is, or read whole
-// before its place is taken.
+// The record is opened first and handed to the replacement, so that the transfer file picked
+// as the record is refused by what it is, whatever path it was picked by and where locks fail;
+// refused, nothing of the transfer file is touched. Taken, the record is read to its end and
+// let go before the new content is put in place.
 TEST_F(FaultTest, TransferFilePickedAsTheRecordLosesNothing) {
     faultseam::withoutLocks();
     faultseam::files()[kTransfer] = "Jan\nNov\xC3\xA1k\n";
     EXPECT_RUN_ERROR(ConvertSourceFile(kTransfer), 5, "Access denied");
+    EXPECT_EQ(faultseam::requests(),
+              (std::vector<std::string>{
+                  "open DatZData.txt for reading: #1",
+                  "open a replacement of DatZData.txt for the record #1: error 5", "close #1"}));
     EXPECT_EQ(faultseam::files()[kTransfer], "Jan\nNov\xC3\xA1k\n");
 
+    faultseam::reset();
+    faultseam::files()[kTransfer] = "Jan\nNov\xC3\xA1k\n";
     faultseam::mirror("mirror/DatZData.txt", kTransfer);
     ConvertSourceFile("mirror/DatZData.txt");
+    EXPECT_EQ(faultseam::requests(),
+              (std::vector<std::string>{"open mirror/DatZData.txt for reading: #1",
+                                        "open a replacement of DatZData.txt for the record #1: #2",
+                                        "read #1 ...", "close #1", "write #2", "commit #2"}));
     EXPECT_EQ(faultseam::files()[kTransfer],
               "Jan\r\nNovak\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n) \r\n\r\n\r\n\r\n");
     EXPECT_EQ(faultseam::openHandles(), 0);
 }
 
-// Two runs at once: with the locks, the second is refused while the first writes; without
-// them, each puts its whole file in place, the later one staying.
+// Two runs at once: the second one refused (the first holds the transfer file) asks for
+// nothing more, so it neither empties nor puts in place what the first is writing; where the
+// seam cannot refuse it, each puts its own whole file in place as it is closed.
 TEST_F(FaultTest, TwoRunsAtOnceEachPutAWholeFileInPlace) {
     for (const bool locks : {true, false}) {
         SCOPED_TRACE(locks ? "with locks" : "without locks");
@@ -190,6 +205,10 @@ TEST_F(FaultTest, TwoRunsAtOnceEachPutAWholeFileInPlace) {
             EXPECT_RUN_ERROR(second.openForOutput(), 5, "Access denied");
             first.writeLine(std::string(600, '1'));
             first.close();
+            EXPECT_EQ(faultseam::requests(),
+                      (std::vector<std::string>{"open a replacement of DatZData.txt: #1",
+                                                "open a replacement of DatZData.txt: error 5",
+                                                "write #1 ...", "commit #1"}));
             EXPECT_EQ(faultseam::files()[kTransfer], std::string(600, '1') + "\r\n");
             continue;
         }
@@ -197,10 +216,13 @@ TEST_F(FaultTest, TwoRunsAtOnceEachPutAWholeFileInPlace) {
         first.writeLine(std::string(600, '1'));
         second.writeLine(std::string(700, '2'));
         first.close();
-        EXPECT_EQ(faultseam::files()[kTransfer], std::string(600, '1') + "\r\n");
         second.close();
+        EXPECT_EQ(
+            faultseam::requests(),
+            (std::vector<std::string>{
+                "open a replacement of DatZData.txt: #1", "open a replacement of DatZData.txt: #2",
+                "write #1 ...", "write #2 ...", "write #1", "commit #1", "write #2", "commit #2"}));
         EXPECT_EQ(faultseam::files()[kTransfer], std::string(700, '2') + "\r\n");
-        EXPECT_EQ(faultseam::files().size(), 1u);
     }
 }
 

@@ -13,6 +13,8 @@ namespace {
 
 using conversion::seam::Handle;
 
+constexpr Handle kFirstHandle = 100;
+
 struct OpenFile {
     std::string path;  // as opened
     bool writing = false;
@@ -28,7 +30,7 @@ struct State {
     std::map<std::string, std::string> mirrors;  // mirror path, path
     bool locks = true;
     std::map<Handle, OpenFile> open;
-    Handle nextHandle = 100;
+    Handle nextHandle = kFirstHandle;
     int nextOurs = 1;
     std::map<Call, int> calls;
     std::map<std::pair<Call, int>, int> faults;
@@ -36,6 +38,7 @@ struct State {
     std::vector<std::size_t> writes;
     std::vector<ReadCall> reads;
     std::vector<SyncCall> syncs;
+    std::vector<std::string> requests;
 };
 
 State& state() {
@@ -49,6 +52,18 @@ int injected(Call call) {
     const int nth = ++s.calls[call];
     auto it = s.faults.find({call, nth});
     return it == s.faults.end() ? 0 : it->second;
+}
+
+std::string nameOf(Handle handle) { return "#" + std::to_string(handle - kFirstHandle + 1); }
+
+void request(std::string what) { state().requests.push_back(std::move(what)); }
+
+void request(const char* what, Handle handle) { request(std::string(what) + " " + nameOf(handle)); }
+
+// An open as it was asked for, and what it gave.
+int opened(std::string what, int code, Handle handle) {
+    request(what + ": " + (code != 0 ? "error " + std::to_string(code) : nameOf(handle)));
+    return code;
 }
 
 // The file a path names: through a mirror, the file behind it.
@@ -100,6 +115,18 @@ const std::vector<ReadCall>& reads() { return state().reads; }
 
 const std::vector<SyncCall>& syncs() { return state().syncs; }
 
+std::vector<std::string> requests() {
+    std::vector<std::string> condensed;
+    for (const std::string& what : state().requests) {
+        if (!condensed.empty() && (condensed.back() == what || condensed.back() == what + " ...")) {
+            condensed.back() = what + " ...";
+        } else {
+            condensed.push_back(what);
+        }
+    }
+    return condensed;
+}
+
 }  // namespace faultseam
 
 namespace conversion::seam {
@@ -107,8 +134,9 @@ namespace conversion::seam {
 using faultseam::Call;
 using faultseam::state;
 
-int openForReading(const std::string& path, Handle& handle) {
-    handle = kNoHandle;
+namespace {
+
+int openToRead(const std::string& path, Handle& handle) {
     if (const int code = faultseam::injected(Call::openForReading)) return code;
     if (!faultseam::exists(path)) return kFileNotFound;
     if (faultseam::conflicts(path, false)) return kAccessDenied;
@@ -118,8 +146,7 @@ int openForReading(const std::string& path, Handle& handle) {
     return 0;
 }
 
-int openReplacement(const std::string& path, Handle source, Handle& handle) {
-    handle = kNoHandle;
+int openToReplace(const std::string& path, Handle source, Handle& handle) {
     if (const int code = faultseam::injected(Call::openReplacement)) return code;
     if (source != kNoHandle && state().open.at(source).path == path) return kAccessDenied;
     if (faultseam::conflicts(path, true)) return kAccessDenied;
@@ -132,8 +159,25 @@ int openReplacement(const std::string& path, Handle source, Handle& handle) {
     return 0;
 }
 
+}  // namespace
+
+int openForReading(const std::string& path, Handle& handle) {
+    handle = kNoHandle;
+    const int code = openToRead(path, handle);
+    return faultseam::opened("open " + path + " for reading", code, handle);
+}
+
+int openReplacement(const std::string& path, Handle source, Handle& handle) {
+    handle = kNoHandle;
+    const std::string record =
+        source == kNoHandle ? "" : " for the record " + faultseam::nameOf(source);
+    const int code = openToReplace(path, source, handle);
+    return faultseam::opened("open a replacement of " + path + record, code, handle);
+}
+
 int read(Handle handle, char* buffer, std::size_t capacity, std::size_t& got) {
     got = 0;
+    faultseam::request("read", handle);
     if (const int code = faultseam::injected(Call::read)) return code;
     auto& file = state().open.at(handle);
     const std::string& bytes = faultseam::contentOf(file.path);
@@ -146,6 +190,7 @@ int read(Handle handle, char* buffer, std::size_t capacity, std::size_t& got) {
 
 int write(Handle handle, const char* data, std::size_t size, std::size_t& written) {
     written = 0;
+    faultseam::request("write", handle);
     const int nth = state().calls[Call::write] + 1;
     if (const int code = faultseam::injected(Call::write)) return code;
     state().writes.push_back(size);
@@ -155,6 +200,7 @@ int write(Handle handle, const char* data, std::size_t size, std::size_t& writte
 }
 
 int commitReplacement(Handle handle) {
+    faultseam::request("commit", handle);
     auto& file = state().open.at(handle);
     const std::size_t size = state().files[file.ours].size();
     if (faultseam::injected(Call::sync)) return kDiskFull;
@@ -176,6 +222,7 @@ int commitReplacement(Handle handle) {
 
 void abandonReplacement(Handle handle) noexcept {
     if (handle == kNoHandle) return;
+    faultseam::request("abandon", handle);
     auto& file = state().open.at(handle);
     if (!file.refused) faultseam::contentOf(file.path).clear();  // left empty, or made empty
     if (!file.ours.empty()) state().files.erase(file.ours);
@@ -183,6 +230,7 @@ void abandonReplacement(Handle handle) noexcept {
 }
 
 int close(Handle handle) {
+    faultseam::request("close", handle);
     state().open.erase(handle);  // released even when the close reports a failure
     return faultseam::injected(Call::close);
 }

@@ -50,6 +50,13 @@ const std::vector<SyncCall>& syncs();
 // The sizes of the writes made since reset(), in order.
 const std::vector<std::size_t>& writeSizes();
 
+// What the conversion asked of the seam since reset(), in order, each handle by the order it was
+// opened in (#1, #2, ...): "open <path> for reading: #1" (or ": error <code>"), "open a
+// replacement of <path>[ for the record #1]: #2" (or ": error <code>"), "read #1",
+// "write #2", "commit #2", "abandon #2", "close #1". Repeats in a row stand once, as
+// "write #2 ...".
+std::vector<std::string> requests();
+
 // How many bytes each read since reset() asked for, and how many it got.
 struct ReadCall {
     std::size_t asked;
