@@ -3,11 +3,10 @@
 # images, the manifest and its entries, the form resource TFORM1, no version resource) and
 # what it imports (only DLLs that ship with Windows, no C++ runtime beside it, and nothing that
 # Windows 7 lacks).
-#   exe_resources_test.sh <project1.exe> <source dir> <version, as project() gives it>
+#   exe_resources_test.sh <project1.exe> <version, as project() gives it>
 set -uo pipefail
 exe=$1
-src=$2
-version=$3
+version=$2
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -67,9 +66,12 @@ four_numbers() {  # the version, the numbers project() gave and as many zeros as
     local got expected=$version
     got=$(assembly_version)
     while [ "$(tr -cd . <<<"$expected" | wc -c)" -lt 3 ]; do expected=$expected.0; done
-    [ "$got" = "$expected" ] && awk -F. 'NF == 4 {
+    if [ "$got" != "$expected" ] || ! awk -F. 'NF == 4 {
         for (i = 1; i <= 4; i++) if ($i !~ /^[0-9]+$/ || $i > 65535) exit 1; exit 0 } { exit 1 }' \
-        <<<"$got" || { echo "    assembly version \"$got\", expected $expected"; return 1; }
+        <<<"$got"; then
+        echo "    assembly version \"$got\", expected $expected"
+        return 1
+    fi
 }
 check "manifest: the program's version, in four numbers" four_numbers
 check "manifest: well-formed XML" xmllint --noout "$work/manifest"

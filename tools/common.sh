@@ -7,9 +7,11 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # The release preset configures the benchmarks too; the Windows preset configures GoogleTest
 # from its sources.
 # python3: tools/translations.py lists the files in other languages for the build.
+# shellcheck disable=SC2034  # for the scripts that source this
 PACKAGES_BUILD="cmake ninja-build g++ pkg-config libgtk-3-dev libbenchmark-dev python3"
 # unicode-data: the Unicode data tools/make-upcase-table makes the name comparison's table from.
-PACKAGES_TEST="libgtest-dev clang libclang-rt-14-dev clang-format unicode-data"
+# shellcheck disable=SC2034  # for the scripts that source this
+PACKAGES_TEST="libgtest-dev clang libclang-rt-14-dev clang-format unicode-data shellcheck"
 # libxml2-utils: xmllint, which checks the manifest in the program file. acl: setfacl, for the
 # transfer file with an access list in the end-to-end cases at the folder's edges.
 PACKAGES_WINDOWS="g++-mingw-w64-x86-64-posix googletest wine wine64 fonts-wine icoutils libxml2-utils"
@@ -22,6 +24,7 @@ PACKAGES_GUI="$PACKAGES_GUI dbus-daemon at-spi2-core python3-pyatspi locales"
 # The record conversion for arm64: Debian's cross compiler, and qemu-user to run its tests (the
 # arm64 preset names qemu-aarch64 itself, so binfmt_misc is not needed). GoogleTest is built from
 # its sources with the cross compiler.
+# shellcheck disable=SC2034  # for the scripts that source this
 PACKAGES_ARM64="g++-aarch64-linux-gnu qemu-user googletest"
 
 say() { printf '\n== %s\n' "$*"; }
@@ -75,6 +78,26 @@ check_format() {
         echo "Lay them out with: clang-format -i <file>…" >&2
         return 1
     }
+}
+
+# Every shell script of the project, by its name (*.sh) or its first line (#!…sh), passes the
+# checks of shellcheck, each one's sourced files followed from its own folder. (A comment line
+# that begins with that tool's name is read by it as a directive.)
+check_shell() {
+    local files=() file
+    if in_git_checkout; then
+        mapfile -t files < <(git -C "$ROOT" ls-files -co --exclude-standard)
+    else
+        mapfile -t files < <(cd "$ROOT" && find . -path ./build -prune -o -type f -print)
+    fi
+    local scripts=()
+    for file in "${files[@]}"; do
+        [ -f "$ROOT/$file" ] || continue
+        if [[ $file == *.sh ]] || head -n 1 "$ROOT/$file" | grep -qE '^#!.*\b(ba)?sh\b'; then
+            scripts+=("$file")
+        fi
+    done
+    (cd "$ROOT" && shellcheck -x -P SCRIPTDIR "${scripts[@]}")
 }
 
 # The Markdown files' links, [text](path) and ![alt](path), lead to files that exist: quiet when
@@ -147,6 +170,7 @@ PACKAGES_RELEASE="git zip unzip dpkg-dev lintian desktop-file-utils man-db ossls
 PACKAGES_RELEASE="$PACKAGES_RELEASE python3-debian groff-base python3-gi hunspell locales"
 # The package on the current Debian release: a minimal root made by debootstrap, checked against
 # the keys of the archive keyring (which holds the keys of the release after the machine's).
+# shellcheck disable=SC2034  # for the scripts that source this
 PACKAGES_DEBIAN13="debootstrap debian-archive-keyring"
 
 in_git_checkout() { git -C "$ROOT" rev-parse --is-inside-work-tree >/dev/null 2>&1; }

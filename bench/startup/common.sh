@@ -1,13 +1,18 @@
 # Shared by the startup benchmarks: a virtual display, the map-waiting X client, one timed
 # start to the file dialog, and the report.
 # shellcheck shell=bash
+# The benchmark that sources this sets root (the checkout), work (its scratch folder) and
+# rounds (how many timed starts of each command).
+# shellcheck disable=SC2154
 
 # Starts Xvfb and the X client in $work; sets DISPLAY and $xvfb.
 start_display() {
     Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+    # shellcheck disable=SC2034  # the benchmark's own, to end the display with
     xvfb=$!
     for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-    export DISPLAY=":$(cat "$work/display")"
+    DISPLAY=":$(cat "$work/display")"
+    export DISPLAY
     cc -O2 -o "$work/xwaitmap" "$root/tests/e2e/xwaitmap.c" -lX11
 }
 

@@ -345,7 +345,7 @@ case_names_in_another_case() {
     expect_exit 0
     expect_transfer novak.txt
     [ "$(ls "${transfer%/*}")" = "${name^^}" ] ||
-        fail "the transfer folder holds $(ls "${transfer%/*}" | tr '\n' ' ')"
+        fail "the transfer folder holds $(find "${transfer%/*}" -mindepth 1 -maxdepth 1 -printf '%f ')"
 }
 
 # Another program holds the transfer file, as the paid edition may: however it shares it, the

@@ -91,7 +91,7 @@ for signal in KILL TERM HUP KILL TERM HUP; do
 done
 # The next run that completes leaves nothing of ours beside the transfer file.
 pick_big && wait "$program"
-left=$(ls -A "${transfer%/*}" | grep -vxF "${transfer##*/}")
+left=$(find "${transfer%/*}" -mindepth 1 -maxdepth 1 ! -name "${transfer##*/}" -printf "%f\n")
 if [ -n "$left" ]; then
     echo "not ok - after a completed run, beside the transfer file: $left"
     failed=1

@@ -32,7 +32,7 @@ wait "$wine" || failed=1
 
 # Both have ended: a last run removes what the cut ones of either left.
 "$driver" "$work" 0 13 mixed >/dev/null || failed=1
-left=$(ls -A "$work/WooFqDaz9" | grep -vxF DatZData.txt)
+left=$(find "$work/WooFqDaz9" -mindepth 1 -maxdepth 1 ! -name DatZData.txt -printf "%f\n")
 if [ -n "$left" ]; then
     echo "not ok - after both ended and a last run, beside the transfer file: $left"
     failed=1
