@@ -17,6 +17,7 @@
 
 #include "record_conversion.h"
 #include "support/conversion_fixture.h"
+#include "support/fact_paths.h"
 #include "support/run_error_assert.h"
 #include "support/trees.h"
 
@@ -58,7 +59,8 @@ TEST_F(ConversionTest, FileThatMayGrowNoFurtherIsDiskFull) {
         EXPECT_FALSE(SOUBORREAD.isOpen());
         EXPECT_FALSE(SOUBORWRITE.isOpen());
         EXPECT_EQ(
-            std::distance(fs::directory_iterator(dir / "WooFqDaz9"), fs::directory_iterator()), 1);
+            std::distance(fs::directory_iterator(transfer.parent_path()), fs::directory_iterator()),
+            1);
         if (secondName) {
             EXPECT_EQ(testsupport::readBytes(dir / "other-name.txt"), blank);
         }
@@ -171,40 +173,54 @@ const std::string kConverted =
 const std::string kBlank = transferBytes(
     {"", "", "88.88.8888", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", ""});
 
+using testsupport::kDataBelowC;
+using testsupport::kDataTop;
+using testsupport::kTransferBelowC;
+using testsupport::kTransferFolderBelowC;
+using testsupport::kTransferName;
+using testsupport::lower;
+using testsupport::upper;
+
 TEST_F(OtherCaseDrive, TransferFolderOfAnotherCase) {
-    testsupport::makeEntry(dir.path(), "p/drive_c/woofqdaz9/");
+    const std::string folder = lower(kTransferFolderBelowC);
+    ASSERT_NE(folder, kTransferFolderBelowC) << "no capital letter in the transfer folder's name";
+    testsupport::makeEntry(dir.path(), "p/drive_c/" + folder + "/");
     WriteBlankTransferFile();
-    EXPECT_EQ(testsupport::readBytes(dir / "p/drive_c/woofqdaz9/DatZData.txt"), kBlank);
-    EXPECT_EQ(entries(""), std::vector<std::string>{"woofqdaz9"});
+    EXPECT_EQ(testsupport::readBytes(dir / "p/drive_c" / folder / kTransferName), kBlank);
+    EXPECT_EQ(entries(""), std::vector<std::string>{lower(testsupport::kTransferTop)});
 }
 
 TEST_F(OtherCaseDrive, TransferFileOfAnotherCaseIsReplacedWhereItIs) {
-    testsupport::makeEntries(dir.path(), {"p/drive_c/WOOFQDAZ9/DATZDATA.TXT",
-                                          "p/drive_c/ZORVANITH/zdatabase/NOVAK.TXT"});
-    testsupport::writeBytes(dir / "p/drive_c/ZORVANITH/zdatabase/NOVAK.TXT", kRecord);
-    ConvertSourceFile(drive + "/Zorvanith/ZDatabase/novak.txt");
-    EXPECT_EQ(testsupport::readBytes(dir / "p/drive_c/WOOFQDAZ9/DATZDATA.TXT"), kConverted);
-    EXPECT_EQ(entries("WOOFQDAZ9"), std::vector<std::string>{"DATZDATA.TXT"});
+    const std::string transfer = upper(kTransferBelowC);
+    const std::string record = upper(kDataBelowC) + "/NOVAK.TXT";
+    testsupport::makeEntries(dir.path(), {"p/drive_c/" + transfer, "p/drive_c/" + record});
+    testsupport::writeBytes(dir / "p/drive_c" / record, kRecord);
+    ConvertSourceFile(drive + "/" + kDataBelowC + "/novak.txt");
+    EXPECT_EQ(testsupport::readBytes(dir / "p/drive_c" / transfer), kConverted);
+    const std::vector<std::string> alone{upper(kTransferName)};
+    EXPECT_EQ(entries(upper(kTransferFolderBelowC)), alone);
     WriteBlankTransferFile();
-    EXPECT_EQ(testsupport::readBytes(dir / "p/drive_c/WOOFQDAZ9/DATZDATA.TXT"), kBlank);
-    EXPECT_EQ(entries("WOOFQDAZ9"), std::vector<std::string>{"DATZDATA.TXT"});
+    EXPECT_EQ(testsupport::readBytes(dir / "p/drive_c" / transfer), kBlank);
+    EXPECT_EQ(entries(upper(kTransferFolderBelowC)), alone);
 }
 
 TEST_F(OtherCaseDrive, TransferFilePickedInAnotherCaseIsRefused) {
-    testsupport::makeEntry(dir.path(), "p/drive_c/WooFqDaz9/DatZData.txt");
-    const std::string before = testsupport::readBytes(dir / "p/drive_c/WooFqDaz9/DatZData.txt");
-    EXPECT_RUN_ERROR(ConvertSourceFile(drive + "/woofqdaz9/DATZDATA.TXT"), 5, "Access denied");
-    EXPECT_EQ(testsupport::readBytes(dir / "p/drive_c/WooFqDaz9/DatZData.txt"), before);
+    testsupport::makeEntry(dir.path(), "p/drive_c/" + kTransferBelowC);
+    const std::string before = testsupport::readBytes(dir / "p/drive_c" / kTransferBelowC);
+    EXPECT_RUN_ERROR(
+        ConvertSourceFile(drive + "/" + lower(kTransferFolderBelowC) + "/" + upper(kTransferName)),
+        5, "Access denied");
+    EXPECT_EQ(testsupport::readBytes(dir / "p/drive_c" / kTransferBelowC), before);
 }
 
 TEST_F(OtherCaseDrive, WhatIsMissingInEveryCaseStaysMissing) {
-    testsupport::makeEntry(dir.path(), "p/drive_c/zorvanith/zdatabase/");
-    EXPECT_RUN_ERROR(ConvertSourceFile(drive + "/Zorvanith/ZDatabase/abc.txt"), 2,
+    testsupport::makeEntry(dir.path(), "p/drive_c/" + lower(kDataBelowC) + "/");
+    EXPECT_RUN_ERROR(ConvertSourceFile(drive + "/" + kDataBelowC + "/abc.txt"), 2,
                      "File not found");
-    EXPECT_RUN_ERROR(ConvertSourceFile(drive + "/Zorvanith/Missing/abc.txt"), 3,
+    EXPECT_RUN_ERROR(ConvertSourceFile(drive + "/" + kDataTop + "/Missing/abc.txt"), 3,
                      "Invalid filename");
     EXPECT_RUN_ERROR(WriteBlankTransferFile(), 3, "Invalid filename");
-    EXPECT_EQ(entries(""), std::vector<std::string>{"zorvanith"});
+    EXPECT_EQ(entries(""), std::vector<std::string>{lower(kDataTop)});
 }
 
 }  // namespace

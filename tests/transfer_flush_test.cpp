@@ -18,6 +18,7 @@
 
 #include "record_conversion.h"
 #include "run_error.h"
+#include "support/fact_paths.h"
 #include "support/files.h"
 #include "support/trees.h"
 
@@ -291,21 +292,25 @@ TEST(TransferFlush, NewEntryIsFlushedInTheFolderThatHoldsIt) {
 // the one flushed.
 TEST(TransferFlush, NewEntryInAFolderOfAnotherCaseOnC) {
     const testsupport::SavedEnvironment environment;
+    const std::string folder =
+        "p/drive_c/" + testsupport::lower(testsupport::kTransferFolderBelowC);
+    const std::string ours = "p/drive_c/" + testsupport::kTransferFolderBelowC;
+    ASSERT_NE(folder, ours) << "no capital letter in the transfer folder's name";
+    const std::string file = "file " + folder + "/" + testsupport::kTransferName;
     Scene scene({"a folder of another case on C:",
-                 {"p/drive_c/woofqdaz9"},
+                 {folder},
                  {},
-                 "p/drive_c/WooFqDaz9/DatZData.txt",
-                 "p/drive_c/woofqdaz9/DatZData.txt"});
+                 "p/drive_c/" + testsupport::kTransferBelowC,
+                 folder + "/" + testsupport::kTransferName});
     ::setenv("WINEPREFIX", testsupport::utf8(scene / "p").c_str(), 1);
     scene.build();
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         EXPECT_EQ(Scene::outcome(WriteBlankTransferFile), "");
         EXPECT_EQ(scene.fileBytes(), kBlank);
-        const std::string file = "file p/drive_c/woofqdaz9/DatZData.txt";
-        EXPECT_EQ(scene.flushed(), (Flushed{file, "folder p/drive_c/woofqdaz9"}));
+        EXPECT_EQ(scene.flushed(), (Flushed{file, "folder " + folder}));
     }
-    EXPECT_FALSE(fs::exists(scene / "p/drive_c/WooFqDaz9"));
+    EXPECT_FALSE(fs::exists(scene / ours));
 }
 
 TEST(TransferFlush, FailedFlushOfTheNewEntryIsDiskFullWhenItIsOursAndTheNextRunWorks) {

@@ -12,6 +12,7 @@
 
 #include "facts.h"
 #include "native_path.h"
+#include "support/fact_paths.h"
 #include "support/files.h"
 #include "support/trees.h"
 
@@ -249,8 +250,10 @@ TEST_F(WinePrefixes, ABadRecordIsPassedOver) {
 // several hold one, none is chosen and the user is told how to choose; where none does, the
 // default prefix, as before; with WINEPREFIX set, that prefix, and nothing is said.
 TEST_F(WinePrefixes, EachEditionInThePrefixThatHoldsIt) {
-    const std::string paid = "drive_c/WooFqDaz9/";
-    const std::string free = "drive_c/Zorvanith/ZDatabase/";
+    using testsupport::kDataBelowC;
+    using testsupport::kTransferFolderBelowC;
+    const std::string paid = "drive_c/" + kTransferFolderBelowC + "/";
+    const std::string free = "drive_c/" + kDataBelowC + "/";
     struct Case {
         const char* what;
         std::vector<std::string> entries;
@@ -269,8 +272,9 @@ TEST_F(WinePrefixes, EachEditionInThePrefixThatHoldsIt) {
          "Games/zorvanith",
          {}},
         {"in two prefixes of two managers, the names in other cases",
-         {".local/share/bottles/bottles/Paid/drive_c/WOOFQDAZ9/",
-          ".local/share/wineprefixes/free/drive_c/zorvanith/zdatabase/"},
+         {".local/share/bottles/bottles/Paid/drive_c/" + testsupport::upper(kTransferFolderBelowC) +
+              "/",
+          ".local/share/wineprefixes/free/drive_c/" + testsupport::lower(kDataBelowC) + "/"},
          {},
          nullptr,
          ".local/share/bottles/bottles/Paid",
@@ -284,7 +288,7 @@ TEST_F(WinePrefixes, EachEditionInThePrefixThatHoldsIt) {
          ".wine",
          {}},
         {"a file, not a folder, of the paid edition's name",
-         {"Games/zorvanith/drive_c/WooFqDaz9", "Games/zorvanith/" + free},
+         {"Games/zorvanith/drive_c/" + kTransferFolderBelowC, "Games/zorvanith/" + free},
          {{".config/lutris/games/zorvanith-1.yml", kLutrisGame}},
          nullptr,
          ".wine",
