@@ -29,6 +29,7 @@
 #include "record_conversion.h"
 #include "run_error.h"
 #include "support/cut_runs.h"
+#include "support/fact_paths.h"
 
 namespace {
 
@@ -99,7 +100,8 @@ int waitFor(pid_t child) {
 std::vector<std::string> others(const fs::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) {
-        if (entry.path().filename() != "DatZData.txt") names.push_back(entry.path().filename());
+        if (entry.path().filename() != testsupport::kTransferName)
+            names.push_back(entry.path().filename());
     }
     return names;
 }
@@ -129,8 +131,8 @@ int letThrough(const fs::path& record, const fs::path& transfer, bool blank) {
 // transfer folder of this driver's own. Ends with one run let through.
 int mixed(const fs::path& folder, int runs, std::mt19937& random) {
     const fs::path record = folder / "record.txt";
-    const fs::path transfer = folder / "WooFqDaz9" / "DatZData.txt";
-    const fs::path own = folder / "linux" / "WooFqDaz9" / "DatZData.txt";
+    const fs::path transfer = testsupport::transferBelow(folder);
+    const fs::path own = testsupport::transferBelow(folder / "linux");
     fs::create_directories(own.parent_path());
     const auto started = std::chrono::steady_clock::now();
     waitFor(startRun(record, own, false, false));
@@ -190,9 +192,9 @@ int main(int argc, char** argv) {
     const bool slowly = std::string(argv[4]) == "slow";
 
     fs::remove_all(folder);
-    fs::create_directories(folder / "WooFqDaz9");
+    fs::create_directories(testsupport::transferBelow(folder).parent_path());
     const fs::path record = folder / "record.txt";
-    const fs::path transfer = folder / "WooFqDaz9" / "DatZData.txt";
+    const fs::path transfer = testsupport::transferBelow(folder);
     std::string bytes;
     for (int line = 1; line <= 13; ++line) {
         const std::string text = "Řádek " + std::to_string(line) + " Жук ";

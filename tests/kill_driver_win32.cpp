@@ -20,6 +20,7 @@
 #include "record_conversion.h"
 #include "run_error.h"
 #include "support/cut_runs.h"
+#include "support/fact_paths.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ DWORD waitFor(HANDLE process) {
 }
 
 int child(const fs::path& folder, const fs::path& into, bool blank) {
-    conversion::setTransferFilePath((into / "WooFqDaz9" / "DatZData.txt").string());
+    conversion::setTransferFilePath(testsupport::transferBelow(into).string());
     try {
         if (blank) {
             conversion::WriteBlankTransferFile();
@@ -73,7 +74,7 @@ int child(const fs::path& folder, const fs::path& into, bool blank) {
 int others(const fs::path& folder) {
     int count = 0;
     for (const auto& entry : fs::directory_iterator(folder)) {
-        if (entry.path().filename() != "DatZData.txt") ++count;
+        if (entry.path().filename() != testsupport::kTransferName) ++count;
     }
     return count;
 }
@@ -84,17 +85,17 @@ int others(const fs::path& folder) {
 // run of the other's, never fail otherwise. The contents are learnt from runs into a transfer
 // folder of this driver's own.
 int mixed(const fs::path& folder, int runs, std::mt19937& random) {
-    const fs::path transfer = folder / "WooFqDaz9" / "DatZData.txt";
+    const fs::path transfer = testsupport::transferBelow(folder);
     const fs::path own = folder / "windows";
-    fs::create_directories(own / "WooFqDaz9");
+    fs::create_directories(testsupport::transferBelow(own).parent_path());
     const auto started = std::chrono::steady_clock::now();
     waitFor(startRun(folder, false, own));
     const long millis = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                               std::chrono::steady_clock::now() - started)
                                               .count());
-    const std::string converted = readBytes(own / "WooFqDaz9" / "DatZData.txt");
+    const std::string converted = readBytes(testsupport::transferBelow(own));
     waitFor(startRun(folder, true, own));
-    const std::string blank = readBytes(own / "WooFqDaz9" / "DatZData.txt");
+    const std::string blank = readBytes(testsupport::transferBelow(own));
 
     cutruns::Tally tally;
     int refused = 0, failed = 0;
@@ -140,8 +141,8 @@ int main(int argc, char** argv) {
     std::mt19937 random(static_cast<unsigned>(std::atoi(argv[3])));
     if (argc == 5) return mixed(folder, runs, random);
     fs::remove_all(folder);
-    fs::create_directories(folder / "WooFqDaz9");
-    const fs::path transfer = folder / "WooFqDaz9" / "DatZData.txt";
+    fs::create_directories(testsupport::transferBelow(folder).parent_path());
+    const fs::path transfer = testsupport::transferBelow(folder);
     {
         std::ofstream record(folder / "record.txt", std::ios::binary);
         for (int line = 1; line <= 13; ++line) {

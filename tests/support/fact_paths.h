@@ -3,6 +3,7 @@
 // data folder moved there moves the tests' files with it.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -42,5 +43,10 @@ inline const std::string kDataBelowC = belowC(facts::kDataFolder);
 // The first folder below C: of each, which a test makes or leaves missing.
 inline const std::string kTransferTop = kTransferBelowC.substr(0, kTransferBelowC.find('/'));
 inline const std::string kDataTop = kDataBelowC.substr(0, kDataBelowC.find('/'));
+
+// The transfer file below a folder that stands for C:, spelled as this system spells paths.
+inline std::filesystem::path transferBelow(const std::filesystem::path& drive) {
+    return drive / std::filesystem::path(kTransferBelowC).make_preferred();
+}
 
 }  // namespace testsupport
