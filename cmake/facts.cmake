@@ -5,6 +5,7 @@
 set(PROJECT1_FACTS_FOLDER ${CMAKE_BINARY_DIR}/generated)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${PROJECT_SOURCE_DIR}/src/facts/facts.json ${PROJECT_SOURCE_DIR}/tools/facts.py
+             ${PROJECT_SOURCE_DIR}/tools/texts.py
              ${PROJECT_SOURCE_DIR}/src/conversion/bezdiakr_rules.h)
 execute_process(COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tools/facts.py --header
                         ${PROJECT1_FACTS_FOLDER}/facts.h

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Tests of facts.py: the maintainer's trial on a copy of the sources (the transfer file moved
 to another folder and one message's capital letter changed, each in its one place: every text
-follows, or the checks name each place where it does not), then how it fills in templates and
-what the checks take for a path the program uses."""
+follows, or the checks name each place where it does not), then how texts.py fills in
+templates and what the checks take for a path the program uses."""
 
 import json
 import os
@@ -14,6 +14,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import facts  # noqa: E402
+import texts  # noqa: E402
 
 SOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 # What the texts and their checks are made of.
@@ -41,7 +42,7 @@ class MaintainersTrial(unittest.TestCase):
     def setUp(self):
         self.root = copy_of_sources()
         self.addCleanup(shutil.rmtree, self.root)
-        path = os.path.join(self.root, facts.FACTS)
+        path = os.path.join(self.root, texts.FACTS)
         with open(path, encoding="utf-8") as f:
             data = json.load(f)
         self.old_message = data["messages"]["101"]
@@ -92,10 +93,10 @@ class Sources(unittest.TestCase):
 
 class Filling(unittest.TestCase):
     def setUp(self):
-        self.facts = facts.Facts(SOURCES)
+        self.facts = texts.Facts(SOURCES)
 
     def test_placeholders(self):
-        fill = lambda text, man=False: facts.fill(text, self.facts, man)  # noqa: E731
+        fill = lambda text, man=False: texts.fill(text, self.facts, man)  # noqa: E731
         self.assertEqual(fill("{{transfer_file}}"), self.facts.transfer_file)
         self.assertEqual(fill("{{transfer_file}}", man=True),
                          self.facts.transfer_file.replace("\\", "\\e"))
@@ -108,17 +109,17 @@ class Filling(unittest.TestCase):
         self.assertTrue(fill("{{latin_table}}", man=True).startswith(".nf\n"))
         for wrong in ("{{no_such_fact}}", "{{lines|and}}", "{{transfer_file|sideways}}",
                       "{{home_page|only one}}", "{{ unclosed"):
-            with self.assertRaises(facts.Problem, msg=wrong):
+            with self.assertRaises(texts.Problem, msg=wrong):
                 fill(wrong)
 
     def test_settings_name_no_address_unless_set(self):
         text = "{{home_page|at %s|where you got it}}"
         saved = os.environ.pop("PROJECT1_HOME_PAGE", None)
         try:
-            self.assertEqual(facts.fill(text, self.facts), "where you got it")
+            self.assertEqual(texts.fill(text, self.facts), "where you got it")
             os.environ["PROJECT1_HOME_PAGE"] = "https://example.test/p\\1"
-            self.assertEqual(facts.fill(text, self.facts), "at https://example.test/p\\1")
-            self.assertEqual(facts.fill(text, self.facts, man=True),
+            self.assertEqual(texts.fill(text, self.facts), "at https://example.test/p\\1")
+            self.assertEqual(texts.fill(text, self.facts, man=True),
                              "at https://example.test/p\\e1")
         finally:
             os.environ.pop("PROJECT1_HOME_PAGE", None)

@@ -28,8 +28,9 @@ English manual page, or a message there. Any other „…“ is the language's o
 
 Manual pages are read as groff renders them for man; the desktop entry as GLib reads it.
 
-  - Every guide lists the guides in the zip (see "The guides' list of guides" below), and no
-    two guides, nor a guide and another file of the zip, have one name in the zip.
+  - Every guide lists the guides in the zip (see "The guides' list of guides" in
+    tools/texts.py), and no two guides, nor a guide and another file of the zip, have one name
+    in the zip.
 
   tools/translations.py [<source folder>]
   tools/translations.py --files <resources folder>
@@ -42,6 +43,9 @@ and for a guide the name it has in the zip; the build and tools/common.sh take t
 With --guide, writes the guide with its list of guides and its facts filled in, for the build
 to fill in the rest; with --whats-new, a guide's "What's new": the newest entry's points that
 concern Windows users (all but those that begin with "Linux:").
+
+The files' names, the guides' list of guides, the rendering of manual pages, the changelog's
+newest entry and the facts filled in are tools/texts.py's, which tools/facts.py shares.
 """
 
 import functools
@@ -50,174 +54,21 @@ import os
 import re
 import subprocess
 import sys
-import tempfile
 import unicodedata
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import facts as program_facts  # noqa: E402  pylint: disable=wrong-import-position
+from texts import (  # noqa: E402  pylint: disable=wrong-import-position
+    ENGLISH_GUIDE, RESOURCES, Problem, entry_points, guide_entries, guide_news, guide_text,
+    languages, project_version, read, render, report, source, zip_name_of)
 
-RESOURCES = os.path.join("src", "project1", "resources")
-# The files in other languages, by their names: each kind's name, its <NAME> (or fixed part)
-# and language in its two groups. A file of such a name whose language or NAME is not of the
-# form below is refused, not passed over.
-KINDS = {"guide": r"([^.]+)\.([^.]+)\.txt\.in", "whats_new": r"(whats-new)\.([^.]+)\.in",
-         "page": r"(project1)\.([^.]+)\.1\.in", "spelling": r"(spelling)\.([^.]+)\.txt"}
-LANGUAGE = r"[a-z]{2,3}(?:_[A-Z]{2})?"
-NAME = r"[A-Za-z0-9_-]+"  # in ASCII: Explorer on older Windows garbles others inside a zip
 # The desktop entry's keys that each language has.
 DESKTOP_KEYS = ("GenericName", "Comment", "Keywords")
-# The English guide, and the zip's other files, whose names no guide in another language may
-# take. Windows compares names without regard to case.
-ENGLISH_GUIDE = "README.txt.in"
-ZIP_FILES = {"README.txt": ENGLISH_GUIDE, "LICENSE.txt": "the licence",
-             "THIRD-PARTY-NOTICES.txt": "the third-party notices", "project1.exe": "the program"}
-
-
-class Problem(Exception):
-    """A source that the checks cannot read: its fault is the check's answer."""
-
-
-def filled(resources, text, man=False):
-    """A template's text with the facts it names filled in ({{...}}, tools/facts.py), as the
-    build fills them in: from the facts of the source tree the resources folder is in."""
-    if "{{" not in text:
-        return text
-    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(resources))))
-    try:
-        return program_facts.fill(text, program_facts.Facts(root), man=man)
-    except program_facts.Problem as error:
-        raise Problem(str(error)) from None
-
-
-def source(path):
-    """A guide's or a "What's new"'s text, its facts filled in."""
-    with open(path, encoding="utf-8") as f:
-        return filled(os.path.dirname(path), f.read())
-
-
-def languages(resources):
-    """{language: {kind: file name}} of the files in other languages."""
-    found = {}
-    for name in sorted(os.listdir(resources)):
-        for kind, pattern in KINDS.items():
-            match = re.fullmatch(pattern, name)
-            if not match:
-                continue
-            if not re.fullmatch(NAME, match.group(1)) or not re.fullmatch(LANGUAGE,
-                                                                         match.group(2)):
-                raise Problem(f"{name}: a file in another language is named as "
-                              "NAVOD.cs.txt.in or project1.pt_BR.1.in are, a guide's name "
-                              "of A-Z, a-z, 0-9, _ and -")
-            files = found.setdefault(match.group(2), {})
-            if kind in files:
-                raise Problem(f"{files[kind]} and {name}: two guides in one language")
-            files[kind] = name
-    taken = {zip_name.lower(): what for zip_name, what in ZIP_FILES.items()}
-    for files in found.values():
-        if "guide" not in files:
-            continue
-        zip_name = zip_name_of(files["guide"])
-        if zip_name.lower() in taken:
-            raise Problem(f"{files['guide']}: the zip would hold it as {zip_name}, the name of "
-                          f"{taken[zip_name.lower()]} already: give it another NAME")
-        taken[zip_name.lower()] = files["guide"]
-    return found
-
-
-def zip_name_of(guide):
-    """The name a guide has in the zip: NAVOD.cs.txt.in is NAVOD.txt."""
-    return "README.txt" if guide == ENGLISH_GUIDE else guide.split(".")[0] + ".txt"
-
-
-# --- The guides' list of guides --------------------------------------------------------------
-
-# A guide's first line is its entry in the list of guides that every other guide shows, in its
-# own language, so that its readers find it: "<Language>: <a sentence>", the sentence naming
-# the guide by @PROJECT1_GUIDE_FILE@ ("Česky: návod v češtině je v souboru NAVOD.txt."). In
-# the rest of a guide, a line that is @PROJECT1_GUIDE_ENTRY@ alone stands for the entries of
-# the other guides, and a line with @PROJECT1_GUIDE_FILE@ for one line a guide, each guide's
-# name in the zip in place of the placeholder and the spaces after it, and its <Language> in
-# place of @PROJECT1_GUIDE_LANGUAGE@.
-GUIDE_FILE, GUIDE_ENTRY, GUIDE_LANGUAGE = ("@PROJECT1_GUIDE_FILE@", "@PROJECT1_GUIDE_ENTRY@",
-                                           "@PROJECT1_GUIDE_LANGUAGE@")
-
-
-def guide_entries(resources):
-    """[(template, name in the zip, language's name, entry)] of every guide, in the zip's order:
-    the English one first, then the others by language."""
-    templates = [ENGLISH_GUIDE] + [files["guide"] for _, files in
-                                   sorted(languages(resources).items()) if "guide" in files]
-    entries = []
-    for template in templates:
-        with open(os.path.join(resources, template), encoding="utf-8") as f:
-            first = f.readline().rstrip("\n")
-        match = re.fullmatch(r"([^:@]+): .*", first)
-        if not match or GUIDE_FILE not in first:
-            raise Problem(f"{template}: its first line is not its entry in the list of guides, "
-                          f'"<Language>: <a sentence naming {GUIDE_FILE}>"')
-        zip_name = zip_name_of(template)
-        entries.append((template, zip_name, match.group(1),
-                        first.replace(GUIDE_FILE, zip_name)))
-    return entries
-
-
-def guide_text(resources, template):
-    """A guide without its first line, the list of guides and the facts filled in (see
-    above)."""
-    entries = guide_entries(resources)
-    with open(os.path.join(resources, template), encoding="utf-8") as f:
-        lines = f.read().split("\n")[1:]
-    if GUIDE_ENTRY not in lines or not any(GUIDE_FILE in line for line in lines):
-        raise Problem(f"{template}: no list of the other guides (a line {GUIDE_ENTRY}) or of "
-                      f"the guides in the zip (a line with {GUIDE_FILE})")
-    out = []
-    for line in lines:
-        if line == GUIDE_ENTRY:
-            out += [entry for other, _, _, entry in entries if other != template]
-        elif GUIDE_FILE in line:
-            field = re.search(re.escape(GUIDE_FILE) + " *", line).group()
-            for _, zip_name, language, _ in entries:
-                out.append(line.replace(field, zip_name.ljust(len(field) - 1) + " ")
-                           .replace(GUIDE_LANGUAGE, language))
-        else:
-            out.append(line)
-    return filled(resources, "\n".join(out))
 
 
 # --- Manual pages ----------------------------------------------------------------------------
 
 # The indent of a page's paragraphs: less is a heading (or the page's header and footer).
 INDENT = 7
-
-
-def render(path):
-    """The manual page as man shows it, as [(line, fonts)]: fonts has B (bold), I (italic),
-    J (bold italic, which is both) or R for each character, a space for each space. Without
-    hyphenation, each paragraph on one line; any warning of groff is a problem. The facts it
-    names are filled in first, as the build fills them in."""
-    with open(path, encoding="utf-8") as f:
-        text = filled(os.path.dirname(path), f.read(), man=True)
-    with tempfile.NamedTemporaryFile("w", suffix=".1", encoding="utf-8") as page:
-        page.write(text)
-        page.flush()
-        run = subprocess.run(["groff", "-man", "-Tutf8", "-Kutf-8", "-ww", "-rHY=0",
-                              "-rLL=4000n", "-P-c", page.name], capture_output=True, text=True,
-                             check=False)
-    if run.returncode or run.stderr:
-        raise Problem(f"{os.path.basename(path)}: groff: {run.stderr.strip() or run.returncode}")
-    # grotty overstrikes: "X\bX" is a bold X, "_\bX" an italic X, and "_\bX\bX" a bold italic
-    # one, the two in turn, which must be read before either alone reads it as two letters.
-    # (A bold and an italic _ are the same "_\b_", read as bold.)
-    lines = [[]]
-    for both, bold, italic, plain in re.findall(r"_\x08(.)\x08\1|(.)\x08\2|_\x08(.)|([^\x08])",
-                                                run.stdout, re.S):
-        if plain == "\n":
-            lines.append([])
-        else:
-            lines[-1].append((both or bold or italic or plain,
-                              "J" if both else "B" if bold else "I" if italic
-                              else " " if plain == " " else "R"))
-    return [("".join(c for c, _ in line), "".join(f for _, f in line)) for line in lines]
 
 
 def indent(line):
@@ -288,41 +139,11 @@ def page_prose(page):
 
 # --- Changelogs ------------------------------------------------------------------------------
 
-def entry_points(text):
-    """The version and the points of a changelog's (or a "What's new"'s) first entry: the
-    version in parentheses on its first line, each point the lines from one that starts with
-    "  * " to the next, as written."""
-    match = re.match(r"[^\n(]*\(([^)\n]+)\)[^\n]*(\n|$)", text)
-    if not match:
-        raise Problem("the first line names no version in parentheses")
-    points = []
-    for line in text[match.end():].split("\n"):
-        if line.startswith(" -- ") or re.match(r"\S", line):
-            break
-        if line.startswith("  * "):
-            points.append([line])
-        elif points and line.strip():
-            points[-1].append(line)
-    return match.group(1), points
-
-
 def newest_entry(text):
     """The version and the points of a changelog's first entry (entry_points), each flat."""
     version, points = entry_points(text)
     return version, [" ".join([point[0][4:].strip()] + [line.strip() for line in point[1:]])
                      for point in points]
-
-
-def guide_news(text):
-    """A guide's "What's new": the points of the newest entry of a changelog or a "What's new"
-    (the text) that concern Windows users, as written there, each begun by "  - ": all but those
-    that begin with "Linux:". None is a problem: the guide would say nothing."""
-    kept = ["  - " + "\n".join(point)[4:] for point in entry_points(text)[1]
-            if not point[0][4:].startswith("Linux:")]
-    if not kept:
-        raise Problem("the newest entry has no point for Windows users (one that does not "
-                      "begin with \"Linux:\")")
-    return "\n".join(kept)
 
 
 # A quotation as Czech and its neighbours write it: „…“.
@@ -354,14 +175,6 @@ def marks(point, translation=False, program=frozenset()):
             | {n.replace(",", ".") for n in re.findall(number, rest)}
             | set(re.findall(r"[A-Za-z][\w-]*\.[A-Za-z]{2,4}\b", rest))
             | ({platform.group()} if platform else set()))
-
-
-def project_version(root):
-    with open(os.path.join(root, "CMakeLists.txt"), encoding="utf-8") as f:
-        match = re.search(r"project\(project1\s+VERSION\s+([0-9.]+)", f.read())
-    if not match:
-        raise Problem("CMakeLists.txt: no project(project1 VERSION ...)")
-    return match.group(1)
 
 
 # --- Spelling --------------------------------------------------------------------------------
@@ -446,11 +259,6 @@ def desktop_values(path, language):
 
 
 # --- The checks ------------------------------------------------------------------------------
-
-def read(path):
-    with open(path, encoding="utf-8") as f:
-        return f.read()
-
 
 def check_all(root):
     """[(what, [problems])] for each check."""
@@ -590,7 +398,7 @@ def main(argv):
             print(f"tools/translations.py: {e}", file=sys.stderr)
             return 1
     root = argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
-    return program_facts.report(check_all(root))
+    return report(check_all(root))
 
 
 if __name__ == "__main__":

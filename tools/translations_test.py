@@ -18,7 +18,7 @@ import unittest.mock
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import translations as tr  # noqa: E402
-import facts  # noqa: E402
+import texts  # noqa: E402
 
 ENGLISH_PAGE = r""".TH PROJECT1 1 "December 2026" "project1 @PROJECT_VERSION@" "User Commands"
 .SH NAME
@@ -599,8 +599,8 @@ class ANewLanguage(unittest.TestCase):
         shutil.copy(os.path.join(self.SOURCES, "CMakeLists.txt"), root)
         resources = os.path.join(root, tr.RESOURCES)
         shutil.copytree(os.path.join(self.SOURCES, tr.RESOURCES), resources)
-        # The templates take their facts from these (tools/facts.py).
-        for name in (facts.FACTS, facts.RULES):
+        # The templates take their facts from these (tools/texts.py).
+        for name in (texts.FACTS, texts.RULES):
             os.makedirs(os.path.join(root, os.path.dirname(name)), exist_ok=True)
             shutil.copy(os.path.join(self.SOURCES, name), os.path.join(root, name))
         for czech, new in (("NAVOD.cs.txt.in", f"{guide}.{language}.txt.in"),

@@ -31,7 +31,7 @@ from gi.repository import Gio, GLib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
-import facts as project_facts  # pylint: disable=wrong-import-position
+import texts as project_facts  # pylint: disable=wrong-import-position
 
 FACTS = project_facts.Facts()
 SAMPLES = os.path.join(HERE, "..", "..", "samples", "ZDatabase")

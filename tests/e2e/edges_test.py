@@ -26,7 +26,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
-import facts  # pylint: disable=wrong-import-position
+import texts as facts  # pylint: disable=wrong-import-position
 
 FACTS = facts.Facts()
 TRANSFER_FOLDER = FACTS.below_c(FACTS.transfer_folder)  # "WooFqDaz9"

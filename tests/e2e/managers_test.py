@@ -20,7 +20,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
-import facts as project_facts  # pylint: disable=wrong-import-position
+import texts as project_facts  # pylint: disable=wrong-import-position
 
 FACTS = project_facts.Facts()
 ARCHIVE = "deb http://deb.debian.org/debian bookworm contrib"

@@ -28,7 +28,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
-import facts  # pylint: disable=wrong-import-position
+import texts as facts  # pylint: disable=wrong-import-position
 
 # The program's fixed paths, from their one definition: the data folder's and the transfer
 # folder's names below C:, and the transfer file's name.
