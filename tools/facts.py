@@ -19,12 +19,20 @@ know is an error. With --shell, writes the paths and the titles of the dialog an
 for shell scripts as variable assignments.
 
 Without them, checks every text against the facts and says "ok" or "not ok" for each check,
-naming each place that is wrong, and exits 1 when one is not ok. The texts are the guides and
-the manual pages as the build fills them in and man shows them, the newest changelog entry and
-the "What's new" of each language, README.md, the documents in docs/ and samples/README.md:
-  - every path on C: they name (C:\\..., <drive>/... and drive_c/...) is one the program uses:
-    the data folder or a file in it, the transfer folder, the transfer file or a file of a
-    run's own beside it;
+naming each place that is wrong by the file and line it comes from and what stands there, and
+exits 1 when one is not ok. The texts are every one that ships or is published: the guides as
+the build fills them in (their "What's new" from the changelog), the manual pages' sources
+with their facts filled in, read as text, the newest entry of the changelog and of each "What's
+new", the package's description, the desktop entry, the Windows manifest and resource file,
+the copyright and the third-party notices' own words, README.md, the documents in docs/ and
+the READMEs in samples/:
+  - every path on C: they name (C:\\..., C:/..., <drive>/... and drive_c/...) is one the
+    program uses: the data folder or a file in it, the transfer folder, the transfer file or a
+    file of a run's own beside it;
+  - none names what the facts said in the last commit or the last release (the commit that
+    last changed the version) and no longer say: a folder or file name of a path on C:, alone
+    or in a path, in any case, or a text of the program's (in an unpacked source archive,
+    which has no history, this check finds nothing);
   - a quoted text that is the program's but for case or a final full stop, and a text of the
     program's of two words or more named in a line but for case, is the program's word for word
     (a text the program no longer has, once its one definition changed);
@@ -32,12 +40,15 @@ the "What's new" of each language, README.md, the documents in docs/ and samples
     what the program says on standard error;
   - no line of a guide, filled in, is longer than 72 characters.
 """
+import json
 import os
 import re
+import subprocess
 import sys
 
-from texts import (ENGLISH_GUIDE, RESOURCES, Facts, Problem, fill, guide_news, guide_text,
-                   newest_entry_text, project_version, read, render, report, root_of)
+from texts import (ENGLISH_GUIDE, FACTS, GUIDE_ENTRY, GUIDE_FILE, GUIDE_LANGUAGE, RESOURCES, Facts,
+                   Problem, fill, guide_entries, guide_news, newest_entry_text, project_version,
+                   read, report, root_of)
 
 GUIDE_WIDTH = 72
 # Where on the Linux side a path below C: is written: <drive>/... in the manual pages (the
@@ -160,48 +171,171 @@ def shell(facts):
 # --- The checks --------------------------------------------------------------------------------
 
 class Text:
-    """A text as its reader gets it, by name, with where each of its lines comes from."""
+    """A text as its reader gets it, by name, with the file and line each of its lines comes
+    from: a template's line filled in, a guide's "What's new" from its changelog."""
 
-    def __init__(self, name, text, kind):
-        self.name, self.text, self.kind = name, text, kind
+    def __init__(self, name, lines, kind):
+        # lines: [(line, file, line number in that file)]
+        self.name, self.kind = name, kind
+        self.text = "\n".join(line for line, _, _ in lines)
+        self.origins = [(file, number) for _, file, number in lines]
 
     def lines(self):
         return enumerate(self.text.split("\n"), start=1)
 
+    def where(self, number):
+        """The file and line of a line of this text: "README.txt.in:222"."""
+        file, line = self.origins[number - 1]
+        return f"{file}:{line}"
+
+    def where_at(self, offset):
+        """The file and line of the character at `offset` of this text."""
+        return self.where(self.text.count("\n", 0, offset) + 1)
+
+
+def filled_lines(raw, facts, man=False):
+    """[(line, file, number)] of template lines [(line, file, number)] with their facts filled
+    in, each line by itself (a placeholder that runs over several lines, with the lines it runs
+    over), so that every line filled in keeps the place it comes from; a fact that makes lines
+    of its own, a table, gives them the place of its placeholder's line."""
+    out = []
+    at = 0
+    while at < len(raw):
+        end = at + 1
+        while end < len(raw) and sum(line.count("{{") - line.count("}}")
+                                     for line, _, _ in raw[at:end]) > 0:
+            end += 1
+        chunk = "\n".join(line for line, _, _ in raw[at:end])
+        pieces = (fill(chunk, facts, man=man) if "{{" in chunk else chunk).split("\n")
+        places = [(file, number) for _, file, number in raw[at:end]]
+        if len(pieces) != len(places):
+            places = [places[0]] * len(pieces)
+        out += [(piece, file, number) for piece, (file, number) in zip(pieces, places)]
+        at = end
+    return out
+
+
+def source_lines(name, text, facts, man=False):
+    """[(line, file, number)] of a template, its facts filled in."""
+    return filled_lines([(line, name, number) for number, line in
+                         enumerate(text.split("\n"), start=1)], facts, man)
+
+
+# What a manual page's source line says as text, without its markup: a request's words (.B,
+# .IR, .SH ...; the alternating fonts' words run together), escapes as the characters they
+# stand for, font changes left out. Requests that set no words (.PP, .RS, .nf ...) and comments
+# are empty lines.
+ROFF_CHARACTERS = {"e": "\\", "-": "-", "~": " ", " ": " ", "&": "", "c": "", "(aq": "'",
+                   "(lq": "“", "(rq": "”", "(dq": '"', "(em": "—", "(en": "–", "[aq]": "'"}
+ROFF_ESCAPE = re.compile(r"\\(\[u([0-9A-F]{4,5})\]|f(?:\[[^]]*\]|\(..|.)|\(..|\[[a-z]+\]|.)")
+
+
+def roff_plain(line):
+    if line.startswith(".\\\"") or line.startswith("'\\\""):
+        return ""
+    if line.startswith("."):
+        request, _, rest = line[1:].partition(" ")
+        if request not in ("B", "I", "BR", "RB", "IR", "RI", "BI", "IB", "SH", "SS", "TP", "IP"):
+            return ""
+        # A quoted word runs to the quote that ends it; two quotes in it stand for one.
+        parts = [quoted.replace('""', '"') if quoted else plain for quoted, plain in
+                 re.findall(r'"((?:[^"]|"")*)"|(\S+)', rest)]
+        line = ("" if len(request) == 2 and request not in ("SH", "SS", "TP", "IP") else " ") \
+            .join(parts)
+    def one(match):
+        whole = match.group(1)
+        if match.group(2):
+            return chr(int(match.group(2), 16))
+        if whole.startswith("f"):
+            return ""
+        return ROFF_CHARACTERS.get(whole, whole)
+    return ROFF_ESCAPE.sub(one, line)
+
+
+def news_lines(news_name, news, points):
+    """[(line, file, number)] of a guide's "What's new", each line found in the changelog or
+    "What's new" it was taken from (the point's first line for one rewritten)."""
+    numbered = news.split("\n")
+    out = []
+    for line in points.split("\n"):
+        body = line[4:] if line.startswith("  - ") else line
+        number = next((n for n, there in enumerate(numbered, start=1)
+                       if there.endswith(body) and body.strip()), 1)
+        out.append((line, news_name, number))
+    return out
+
+
+def guide_lines(root, resources, name, facts):
+    """[(line, file, number)] of a guide as the build makes it: the list of guides from each
+    guide's first line, the facts filled in, its "What's new" from its changelog."""
+    entries = guide_entries(resources)
+    language = name.split(".")[1] if name != ENGLISH_GUIDE else None
+    news_name = f"whats-new.{language}.in" if language else "changelog.in"
+    news = read(os.path.join(resources, news_name))
+    version = project_version(root)
+    template = read(os.path.join(resources, name)).split("\n")
+    raw, out = [], []
+    for number, line in enumerate(template[1:], start=2):
+        if line == GUIDE_ENTRY:
+            raw += [(entry, other, 1) for other, _, _, entry in entries if other != name]
+        elif GUIDE_FILE in line:
+            field = re.search(re.escape(GUIDE_FILE) + " *", line).group()
+            for _, zip_name, language_name, _ in entries:
+                raw.append((line.replace(field, zip_name.ljust(len(field) - 1) + " ")
+                            .replace(GUIDE_LANGUAGE, language_name), name, number))
+        elif line.strip() == "@PROJECT1_WHATS_NEW@":
+            out += filled_lines(raw, facts) + news_lines(news_name, news, guide_news(news))
+            raw = []
+        else:
+            raw.append((line.replace("@PROJECT_VERSION@", version).replace(
+                "@PROJECT1_WHATS_NEW_VERSION@", version), name, number))
+    return out + filled_lines(raw, facts)
+
+
+# The shipped and published texts besides the guides, the manual pages, the changelog and each
+# "What's new": in the resources folder, the package's description, the desktop entry, the
+# Windows manifest and resource file, the copyright and the notices' own words.
+RESOURCE_TEXTS = ("deb-control.in", "project1.desktop", "project1.manifest.in",
+                  "project1.rc.in", "copyright.in", "third-party-notices.in")
+
 
 def texts(root):
     """Every text the checks read (see the top), their facts filled in from the facts of the
-    sources at `root`, as the build fills them in."""
+    sources at `root`, as the build fills them in, each line with the place it comes from."""
     resources = os.path.join(root, RESOURCES)
+    facts = Facts(root)
     found = []
-    version = project_version(root)
     for name in sorted(os.listdir(resources)):
         path = os.path.join(resources, name)
         if name.endswith(".txt.in"):
-            guide = guide_text(resources, name)
-            language = name.split(".")[1] if name != ENGLISH_GUIDE else None
-            news = read(os.path.join(resources, f"whats-new.{language}.in" if language
-                                     else "changelog.in"))
-            guide = guide.replace("@PROJECT_VERSION@", version).replace(
-                "@PROJECT1_WHATS_NEW_VERSION@", version).replace(
-                "@PROJECT1_WHATS_NEW@", guide_news(news))
-            found.append(Text(name, guide, "guide"))
+            found.append(Text(name, guide_lines(root, resources, name, facts), "guide"))
         elif name.endswith(".1.in"):
-            page = render(path)
-            found.append(Text(name, "\n".join(line for line, _ in page), "page"))
+            lines = source_lines(name, read(path), facts, man=True)
+            found.append(Text(name, [(roff_plain(line), file, number)
+                                     for line, file, number in lines], "page"))
         elif name == "changelog.in":
-            found.append(Text(name, newest_entry_text(read(path)), "prose"))
+            found.append(Text(name, source_lines(name, newest_entry_text(read(path)), facts),
+                              "prose"))
         elif name.startswith("whats-new."):
-            found.append(Text(name, read(path), "prose"))
-    for name in ["README.md", os.path.join("samples", "README.md")] + sorted(
-            os.path.join("docs", n) for n in os.listdir(os.path.join(root, "docs"))
-            if n.endswith(".md")):
+            found.append(Text(name, source_lines(name, newest_entry_text(read(path)), facts),
+                              "prose"))
+        elif name in RESOURCE_TEXTS:
+            found.append(Text(name, source_lines(name, read(path), facts), "prose"))
+    documents = ["README.md"] + sorted(
+        os.path.join("docs", n) for n in os.listdir(os.path.join(root, "docs"))
+        if n.endswith(".md"))
+    for folder, _, names in sorted(os.walk(os.path.join(root, "samples"))):
+        documents += sorted(os.path.relpath(os.path.join(folder, n), root) for n in names
+                            if n == "README" or n.endswith(".md"))
+    for name in documents:
         if os.path.exists(os.path.join(root, name)):
-            found.append(Text(name, read(os.path.join(root, name)), "markdown"))
+            lines = read(os.path.join(root, name)).split("\n")
+            found.append(Text(name, [(line, name, n) for n, line in enumerate(lines, start=1)],
+                              "markdown"))
     return found
 
 
-WINDOWS_PATH = re.compile(r"[Cc]:\\[^\s`\"'“”„‚‘)*,;|]*")
+WINDOWS_PATH = re.compile(r"[Cc]:[\\/][^\s`\"'“”„‚‘)*,;|]*")
 POSIX_PATH = re.compile(r"\b(" + "|".join(DRIVE_WORDS) + r")/([^\s`\"'“”„)*,;|]*)")
 
 
@@ -233,14 +367,14 @@ def check_paths(facts, found):
             for match in WINDOWS_PATH.finditer(line):
                 why = path_problem(facts, match.group(0)[3:])
                 if why:
-                    problems.append(f"{text.name}:{number}: {match.group(0).rstrip('.:')}: {why}")
+                    problems.append(f"{text.where(number)}: {match.group(0).rstrip('.:')}: {why}")
             for match in POSIX_PATH.finditer(line):
                 rest = match.group(2)
                 if text.kind == "markdown" and match.group(1) != "drive_c":
                     continue  # "drive" in prose
                 why = path_problem(facts, rest)
                 if why:
-                    problems.append(f"{text.name}:{number}: {match.group(0).rstrip('.:')}: {why}")
+                    problems.append(f"{text.where(number)}: {match.group(0).rstrip('.:')}: {why}")
     return problems
 
 
@@ -269,7 +403,7 @@ def check_named(facts, found):
                     if match.group(0)[0].islower():
                         continue
                     if " ".join(match.group(0).split()) != known.rstrip("."):
-                        problems.append(f'{text.name}:{number}: "{match.group(0)}": the program '
+                        problems.append(f'{text.where(number)}: "{match.group(0)}": the program '
                                         f'says "{known}"')
     return problems
 
@@ -284,9 +418,74 @@ def check_quotes(facts, found):
             quoted = " ".join(next(q for q in match.groups() if q is not None).split())
             known = program.get(normal(quoted))
             if known is not None and quoted not in (known, known + "."):
-                line = text.text.count("\n", 0, match.start()) + 1
-                problems.append(f'{text.name}:{line}: "{quoted}": the program says "{known}"')
+                problems.append(f'{text.where_at(match.start())}: "{quoted}": the program '
+                                f'says "{known}"')
     return problems
+
+
+def former_facts(root):
+    """[(whose, Facts)] of the facts as the last commit had them and as the last release had
+    them (the commit that last changed the version in project()), where they differ from
+    today's; [] where git knows no history of the sources (an unpacked source archive)."""
+    def git(*args):
+        run = subprocess.run(["git", "-C", root, *args], capture_output=True, text=True,
+                             check=False)
+        return run.stdout if run.returncode == 0 else None
+    if git("rev-parse", "--is-inside-work-tree") is None:
+        return []
+    release = (git("log", "-1", "--format=%h", "-G", r"project\(project1 ", "--",
+                   "CMakeLists.txt") or "").strip()
+    today = read(os.path.join(root, FACTS))
+    formers, seen = [], {today}
+    for commit, whose in (("HEAD", "the last commit"), (release, f"the release {release}")):
+        text = git("show", f"{commit}:{FACTS}") if commit else None
+        if text is None or text in seen:
+            continue
+        seen.add(text)
+        try:
+            formers.append((whose, Facts(root, data=json.loads(text))))
+        except (ValueError, KeyError, Problem):
+            continue
+    return formers
+
+
+def path_names(facts):
+    """The folder and file names of the program's paths on C:."""
+    return {name for path in (facts.data_folder, facts.transfer_file)
+            for name in path.split("\\")[1:]}
+
+
+def check_former(facts, formers, found):
+    """Where a text still names what the facts said before (in the last commit, in the last
+    release) and no longer say: a folder or file name of a path on C:, in any case and alone as
+    well as in a path, and a text of the program's. Such words in the changelog's older entries
+    are its history, and are not read."""
+    names = {n.casefold() for n in path_names(facts)}
+    program = {normal(t) for t in facts.program_texts()}
+    wanted = {}
+    for whose, former in formers:
+        for name in path_names(former):
+            if name.casefold() not in names:
+                wanted.setdefault(name, (whose, "a name on C:"))
+        for text in former.program_texts():
+            if normal(text) not in program and len(text) > 3:
+                wanted.setdefault(text, (whose, "a text of the program's"))
+    patterns = [(old, what, re.compile(r"(?<!\w)" + r"\s+".join(
+        map(re.escape, old.rstrip(".").split())) + r"(?!\w)", re.I))
+        for old, what in sorted(wanted.items())]
+    today = [re.compile(re.escape(t)) for t in facts.program_texts()]
+    problems = []
+    for text in found:
+        kept = [m.span() for pattern in today for m in pattern.finditer(text.text)]
+        for old, (whose, what), pattern in patterns:
+            for match in pattern.finditer(text.text):
+                if any(a <= match.start() < b for a, b in kept):
+                    continue  # within a text of the program's today
+                said = " ".join(match.group(0).split())
+                file, line = text.origins[text.text.count("\n", 0, match.start())]
+                problems.append((file, line, f'"{said}": {what} in the facts of {whose}, no '
+                                 "longer in today's"))
+    return [f"{file}:{line}: {why}" for file, line, why in sorted(set(problems))]
 
 
 def check_messages(facts, found):
@@ -304,7 +503,8 @@ def check_messages(facts, found):
 
 
 def check_widths(found):
-    return [f"{text.name}:{number}: {len(line)} characters, more than {GUIDE_WIDTH}"
+    return [f"{text.where(number)}: {len(line)} characters, more than {GUIDE_WIDTH}: "
+            f"{line.strip()!r}"
             for text in found if text.kind == "guide"
             for number, line in text.lines() if len(line) > GUIDE_WIDTH]
 
@@ -318,6 +518,8 @@ def check_all(root):
         return [("the facts and the texts can be read", [str(error)])]
     return [
         ("every path on C: in the texts is one the program uses", check_paths(facts, found)),
+        ("no text names what the facts said in the last commit or release and no longer say",
+         check_former(facts, former_facts(root), found)),
         ("every quoted text of the program's is the program's word for word",
          sorted(set(check_quotes(facts, found)) | set(check_named(facts, found)))),
         ("every guide and manual page names every message the error box shows",

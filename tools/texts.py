@@ -59,13 +59,16 @@ def rules(root):
 class Facts:
     """The facts, and what follows from them."""
 
-    def __init__(self, root=None):
+    def __init__(self, root=None, data=None):
+        """The facts of the sources at `root`; with `data`, those facts (facts.json as another
+        commit had it) with the letters of the sources at `root`."""
         root = root_of(root)
-        try:
-            with open(os.path.join(root, FACTS), encoding="utf-8") as f:
-                data = json.load(f)
-        except (OSError, ValueError) as error:
-            raise Problem(f"{FACTS}: {error}") from None
+        if data is None:
+            try:
+                with open(os.path.join(root, FACTS), encoding="utf-8") as f:
+                    data = json.load(f)
+            except (OSError, ValueError) as error:
+                raise Problem(f"{FACTS}: {error}") from None
         self.data = data
         self.data_folder = data["data_folder"]
         self.transfer_file = data["transfer_file"]
@@ -222,7 +225,6 @@ def placeholders(facts):
         "data_folder": facts.data_folder,
         "transfer_file": facts.transfer_file,
         "transfer_folder": facts.transfer_folder,
-        "transfer_folder_name": facts.transfer_folder_name,
         "transfer_file_name": facts.transfer_file_name,
         "data_folder_below_c": facts.below_c(facts.data_folder),
         "transfer_file_below_c": facts.below_c(facts.transfer_file),
@@ -242,6 +244,11 @@ def placeholders(facts):
     }
     table = {name: (lambda value: lambda *args: cased(value, args))(value)
              for name, value in win.items()}
+    # The transfer folder's names below C:, one folder in another, joined by the template's
+    # words: "name it {{transfer_folders|. In it make a folder named }}" stays true for a
+    # folder one level deep or more.
+    table["transfer_folders"] = lambda words: words.join(
+        facts.below_c(facts.transfer_folder).split("/"))
     table["lines"] = lambda word, to: join(facts.lines, word, to)
     table["capitals_kept"] = lambda word: join(facts.capitals_kept(), word)
     removed = [capital for capital, to in facts.russian_capitals() if not to]
@@ -488,9 +495,10 @@ def guide_news(text):
 
 
 def newest_entry_text(changelog):
-    """The changelog's newest entry: up to the line that signs it."""
-    end = changelog.find("\n -- ")
-    return changelog if end < 0 else changelog[:end]
+    """The newest entry of a changelog or of a "What's new": up to the line that signs it, or
+    to the next entry's first line ("project1 (1.2.3)"), which a "What's new" begins each with."""
+    match = re.search(r"\n( -- |\S[^\n]*\([^)\n]+\))", changelog)
+    return changelog if match is None else changelog[:match.start()]
 
 
 def project_version(root):
