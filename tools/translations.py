@@ -22,9 +22,9 @@ Keywords[<lang>]) and the words its spelling check lets pass, spelling.<lang>.tx
     the texts.
 
 A translation may quote the program's texts as its language quotes (Czech „Setup“): a quotation
-in „…“ is one of them when it is word for word a text the English sources quote as the
-program's: in straight double quotes in the English guide or the changelog, in “…” in the
-English manual page, or a message there. Any other „…“ is the language's own words.
+in „…“ is one of them when it is a text of the program's from its one definition
+(src/facts/facts.json), words of one as they stand in it (the box's „Cancel“), or one with its
+value filled in („Unknown Run-Time error : 1016“). Any other „…“ is the language's own words.
 
 Manual pages are read as groff renders them for man; the desktop entry as GLib reads it.
 
@@ -58,7 +58,7 @@ import unicodedata
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from texts import (  # noqa: E402  pylint: disable=wrong-import-position
-    ENGLISH_GUIDE, RESOURCES, Problem, entry_points, guide_entries, guide_news, guide_text,
+    ENGLISH_GUIDE, RESOURCES, Facts, Problem, entry_points, guide_entries, guide_news, guide_text,
     languages, project_version, read, render, report, source, zip_name_of)
 
 # The desktop entry's keys that each language has.
@@ -150,14 +150,29 @@ def newest_entry(text):
 LOW_QUOTED = r"„([^“”]*)[“”]"
 
 
+def of_program(quoted, program):
+    """Whether a quotation is the program's: one of its texts, words of one as they stand in it
+    (the box's „Cancel“ of "Press Cancel to kill the program."), or one with its value filled in
+    (the code of "Unknown Run-Time error : %3.3d", a path for "%s")."""
+    quoted = flat(quoted)
+    for text in program:
+        if quoted == text or re.search(r"(?<!\w)" + re.escape(quoted) + r"(?!\w)", text):
+            return True
+        pattern = re.escape(text).replace("%3\\.3d", r"\d{3,}").replace("NNN", r"\d{3,}")
+        if pattern != re.escape(text) and re.fullmatch(pattern.replace("%s", ".+"), quoted):
+            return True
+    return False
+
+
 def program_quotes(text, program):
     """The quotations in „…“ of a translated text that are the program's texts."""
-    return {flat(quoted) for quoted in re.findall(LOW_QUOTED, text)} & program
+    return {flat(quoted) for quoted in re.findall(LOW_QUOTED, text) if of_program(quoted, program)}
 
 
 def without_program_quotes(text, program):
     """The text with its quotations in „…“ that are the program's texts taken out."""
-    return re.sub(LOW_QUOTED, lambda m: " " if flat(m.group(1)) in program else m.group(), text)
+    return re.sub(LOW_QUOTED, lambda m: " " if of_program(m.group(1), program) else m.group(),
+                  text)
 
 
 def marks(point, translation=False, program=frozenset()):
@@ -278,13 +293,8 @@ def check_all(root):
 
     @functools.cache
     def program():
-        """The program's texts, as the English sources quote them (see the top)."""
-        english = page("project1.1.in")
-        box, stderr = english_messages(english)
-        quoted = [source(os.path.join(resources, name)) for name in (ENGLISH_GUIDE, "changelog.in")]
-        return frozenset(box + stderr
-                         + [flat(q) for text in quoted for q in re.findall(r'"([^"]*)"', text)]
-                         + [flat(q) for q in re.findall(r"“([^”]*)”", text_of(english))])
+        """The program's texts, from their one definition (see the top)."""
+        return frozenset(flat(text) for text in Facts(root).program_texts())
 
     found = {}
 

@@ -7,6 +7,7 @@ GLib."""
 import contextlib
 import gzip
 import io
+import json
 import os
 import re
 import shutil
@@ -334,6 +335,16 @@ class Checks(unittest.TestCase):
             folder = self.root if name == "CMakeLists.txt" else self.resources
             with open(os.path.join(folder, name), "w", encoding="utf-8") as f:
                 f.write(text)
+        # The program's texts are its facts': the project's, with the fixture's own message.
+        sources = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+        for name in (texts.FACTS, texts.RULES):
+            os.makedirs(os.path.join(self.root, os.path.dirname(name)), exist_ok=True)
+            shutil.copy(os.path.join(sources, name), os.path.join(self.root, name))
+        with open(os.path.join(self.root, texts.FACTS), encoding="utf-8") as f:
+            facts = json.load(f)
+        facts["messages"]["999"] = "Halt"
+        with open(os.path.join(self.root, texts.FACTS), "w", encoding="utf-8") as f:
+            json.dump(facts, f)
 
     def edit(self, name, old, new):
         folder = self.root if name == "CMakeLists.txt" else self.resources
