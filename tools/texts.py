@@ -51,8 +51,11 @@ def rules(root):
             r"\b(one|two|drop)\(0x([0-9A-Fa-f]{2}), 0x([0-9A-Fa-f]{2})((?:, '.')*)\)", table):
         letter = bytes([int(lead, 16), int(second, 16)]).decode("utf-8")
         found.append((letter, kind, "".join(re.findall(r"'(.)'", letters))))
-    if len(found) != 104:
-        raise Problem(f"{RULES}: {len(found)} rules read, not the 104 of the table")
+    # Each rule is one call of the table's three kinds (the functions' own definitions,
+    # "Rule one(", aside): a call not read whole is a fault.
+    calls = len(re.findall(r"(?<!Rule )\b(?:one|two|drop)\(", table))
+    if len(found) != calls or not found:
+        raise Problem(f"{RULES}: {len(found)} rules read, not the {calls} of the table")
     return found
 
 

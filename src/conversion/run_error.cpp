@@ -8,19 +8,28 @@
 
 namespace conversion {
 
-std::string runErrorMessage(int code) {
+namespace {
+
+// The message of its own that a code has, or nullptr.
+const char* ownMessage(int code) {
     for (const facts::Message& message : facts::kMessages) {
         if (message.code == code) return message.text;
     }
+    return nullptr;
+}
+
+}  // namespace
+
+std::string runErrorMessage(int code) {
+    if (const char* own = ownMessage(code)) return own;
     char text[64];
     std::snprintf(text, sizeof text, facts::kUnknownMessage, code);
     return text;
 }
 
+// The codes with a message of their own are the input/output errors; the facts list them.
 void raiseRunError(int code) {
-    const bool inOut =
-        (code >= 2 && code <= 6) || (code >= 100 && code <= 103) || code == 105 || code == 106;
-    if (inOut) throw InOutError(code, runErrorMessage(code));
+    if (ownMessage(code) != nullptr) throw InOutError(code, runErrorMessage(code));
     throw RunError(code, runErrorMessage(code));
 }
 
