@@ -514,7 +514,7 @@ def check_all(root):
     try:
         facts = Facts(root)
         found = texts(root)
-    except Problem as error:
+    except (Problem, OSError) as error:
         return [("the facts and the texts can be read", [str(error)])]
     return [
         ("every path on C: in the texts is one the program uses", check_paths(facts, found)),

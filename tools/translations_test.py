@@ -160,6 +160,17 @@ SPELLING = """# Names.
 Wine
 """
 
+# The facts of the fixture's program, which its texts quote.
+FIXTURE_FACTS = {
+    "messages": {"101": "Disk Full", "999": "Halt"},
+    "shown_messages": ["101", "999"],
+    "unknown_message": "Unknown Run-Time error : %3.3d",
+    "box_lines": ["Press OK to ignore and risk data corruption.",
+                  "Press Cancel to kill the program."],
+    "dialog_title": "Open existing file",
+    "window_caption": "Setup",
+}
+
 TREE = {
     "CMakeLists.txt": "project(project1 VERSION 2.0.0 LANGUAGES CXX)\n",
     "project1.1.in": ENGLISH_PAGE,
@@ -335,14 +346,15 @@ class Checks(unittest.TestCase):
             folder = self.root if name == "CMakeLists.txt" else self.resources
             with open(os.path.join(folder, name), "w", encoding="utf-8") as f:
                 f.write(text)
-        # The program's texts are its facts': the project's, with the fixture's own message.
+        # The program's texts are its facts': the fixture's own, whatever the project's are
+        # (the rest, which the fixture's texts do not name, as the project's).
         sources = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
         for name in (texts.FACTS, texts.RULES):
             os.makedirs(os.path.join(self.root, os.path.dirname(name)), exist_ok=True)
             shutil.copy(os.path.join(sources, name), os.path.join(self.root, name))
         with open(os.path.join(self.root, texts.FACTS), encoding="utf-8") as f:
             facts = json.load(f)
-        facts["messages"]["999"] = "Halt"
+        facts.update(FIXTURE_FACTS)
         with open(os.path.join(self.root, texts.FACTS), "w", encoding="utf-8") as f:
             json.dump(facts, f)
 
