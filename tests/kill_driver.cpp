@@ -133,14 +133,26 @@ int mixed(const fs::path& folder, int runs, std::mt19937& random) {
     const fs::path record = folder / "record.txt";
     const fs::path transfer = testsupport::transferBelow(folder);
     const fs::path own = testsupport::transferBelow(folder / "linux");
+    // The record and the transfer file are mixed_kill_test.sh's, shared with the Windows
+    // build's driver, which that script starts: without them every run would fail alike, and
+    // the tally would say nothing.
+    if (!fs::exists(record) || !fs::exists(transfer)) {
+        std::fprintf(stderr, "mixed: %s and %s must be there (mixed_kill_test.sh makes them)\n",
+                     record.c_str(), transfer.c_str());
+        return 2;
+    }
     fs::create_directories(own.parent_path());
     const auto started = std::chrono::steady_clock::now();
-    waitFor(startRun(record, own, false, false));
+    const int learnt = waitFor(startRun(record, own, false, false));
     const long micros = std::chrono::duration_cast<std::chrono::microseconds>(
                             std::chrono::steady_clock::now() - started)
                             .count();
     const std::string converted = readBytes(own);
-    waitFor(startRun(record, own, true, false));
+    if (!WIFEXITED(learnt) || WEXITSTATUS(learnt) != 0 ||
+        waitFor(startRun(record, own, true, false)) != 0) {
+        std::fprintf(stderr, "mixed: the record could not be converted into %s\n", own.c_str());
+        return 2;
+    }
     const std::string blank = readBytes(own);
 
     const int signals[] = {SIGKILL, SIGTERM, SIGHUP};

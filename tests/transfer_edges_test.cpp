@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdarg>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -40,6 +41,10 @@ struct Stand {
     std::function<void()> beforeTransferOpen;
     std::function<void()> afterTransferOpen;
     std::function<void()> beforeOurRename;  // called once as the run puts its file in place
+    int renameError = 0;                    // the rename of our file fails so (errno)
+    // Our file cannot be read back, as on a FUSE file system that opens every file it makes
+    // for writing alone: its reads fail (EBADF).
+    bool oursUnreadable = false;
     // Called once as the run, writing where the transfer file lies, looks at its name first.
     std::function<void()> beforeWriteInPlace;
 };
@@ -143,10 +148,37 @@ extern "C" int open64(const char* path, int flags, ...) {
 }
 
 extern "C" int renameat(int from, const char* old, int to, const char* now) noexcept {
-    if (stand.beforeOurRename && std::string_view(old).find(".project1-") != std::string::npos) {
-        std::exchange(stand.beforeOurRename, nullptr)();
+    const bool ourFile = std::string_view(old).find(".project1-") != std::string::npos;
+    if (stand.beforeOurRename && ourFile) std::exchange(stand.beforeOurRename, nullptr)();
+    if (stand.renameError != 0 && ourFile) {
+        errno = stand.renameError;
+        return -1;
     }
     return real<int (*)(int, const char*, int, const char*)>("renameat")(from, old, to, now);
+}
+
+extern "C" ssize_t pread(int fd, void* buffer, size_t size, off_t at) {
+    if (stand.oursUnreadable && ours(fd)) {
+        errno = EBADF;
+        return -1;
+    }
+    return real<ssize_t (*)(int, void*, size_t, off_t)>("pread")(fd, buffer, size, at);
+}
+
+extern "C" ssize_t pread64(int fd, void* buffer, size_t size, off64_t at) {
+    if (stand.oursUnreadable && ours(fd)) {
+        errno = EBADF;
+        return -1;
+    }
+    return real<ssize_t (*)(int, void*, size_t, off64_t)>("pread64")(fd, buffer, size, at);
+}
+
+extern "C" ssize_t read(int fd, void* buffer, size_t size) {
+    if (stand.oursUnreadable && ours(fd)) {
+        errno = EBADF;
+        return -1;
+    }
+    return real<ssize_t (*)(int, void*, size_t)>("read")(fd, buffer, size);
 }
 
 // A look at the transfer file's name that does not follow links, as the run makes before it
@@ -450,19 +482,37 @@ TEST_F(Edges, ALinkPutInTheTransferFilesPlaceIsNeverFollowed) {
     }
 }
 
-// The run's own file is taken away before it is put in place (on a file system without locks a
-// look of the other build's cannot tell it from one left behind): the run still writes its new
-// content, where the transfer file lies, and says nothing.
-TEST_F(Edges, OurFileTakenAwayBeforeItIsPutInPlace) {
-    writeBytes(transfer, "earlier");
-    stand.beforeOurRename = [&] {
+// The rename of the run's own file is refused: the transfer file is a mount point (EBUSY), on
+// another file system than its entry (EXDEV, as union file systems say), in a folder that lets
+// nothing be renamed (EPERM), or our file was taken away (on a file system without locks a look
+// of the other build's cannot tell it from one left behind). The run still writes its new
+// content, where the transfer file lies, and says nothing; also where our file, made with its
+// name on a file system without unnamed files, cannot be read back.
+TEST_F(Edges, TheRenameOfOurFileRefused) {
+    const auto takeAway = [&] {
         for (const auto& entry : fs::directory_iterator(transfer.parent_path())) {
             if (entry.path() != transfer) fs::remove(entry.path());
         }
     };
-    EXPECT_EQ(outcome([&] { ConvertSourceFile(utf8(dir / "record.txt")); }), "");
-    EXPECT_EQ(readBytes(transfer).substr(0, 12), "Jan\r\nNovak\r\n");
-    EXPECT_TRUE(beside().empty());
+    for (const bool unreadable : {false, true}) {
+        for (const int error : {EBUSY, EXDEV, EPERM, ENOENT}) {
+            SCOPED_TRACE(std::string(unreadable ? "our file unreadable, " : "") +
+                         std::strerror(error));
+            writeBytes(transfer, "earlier");
+            stand.noUnnamedFiles = unreadable;
+            stand.oursUnreadable = unreadable;
+            if (error == ENOENT) {
+                stand.beforeOurRename = takeAway;
+            } else {
+                stand.renameError = error;
+            }
+            EXPECT_EQ(outcome([&] { ConvertSourceFile(utf8(dir / "record.txt")); }), "");
+            EXPECT_EQ(readBytes(transfer).substr(0, 12), "Jan\r\nNovak\r\n");
+            stand = Stand{};
+            EXPECT_TRUE(beside().empty());
+            takeAway();
+        }
+    }
 }
 
 // Something else changes the transfer file's place while the run writes, just before its file

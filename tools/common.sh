@@ -13,9 +13,10 @@ PACKAGES_BUILD="cmake ninja-build g++ pkg-config libgtk-3-dev libbenchmark-dev p
 # shellcheck disable=SC2034  # for the scripts that source this
 PACKAGES_TEST="libgtest-dev clang libclang-rt-14-dev clang-format unicode-data shellcheck"
 # libxml2-utils: xmllint, which checks the manifest in the program file. acl: setfacl, for the
-# transfer file with an access list in the end-to-end cases at the folder's edges.
+# transfer file with an access list in the end-to-end cases at the folder's edges;
+# python3-fusepy and fuse3 for their file system of odd ways (tests/e2e/odd_fs.py).
 PACKAGES_WINDOWS="g++-mingw-w64-x86-64-posix googletest wine wine64 fonts-wine icoutils libxml2-utils"
-PACKAGES_WINDOWS="$PACKAGES_WINDOWS acl"
+PACKAGES_WINDOWS="$PACKAGES_WINDOWS acl python3-fusepy fuse3"
 # gdb: a backtrace of a program that does not end, in the end-to-end tests. The accessibility
 # cases: a D-Bus session (dbus-daemon), the AT-SPI bus and registry, and pyatspi; locales, the
 # definitions of the Czech locale their case in Czech makes for itself.

@@ -260,7 +260,7 @@ struct Replacement {
     int file = -1;          // ours, where the new content goes
     std::string ours;       // our file's name in the folder until it is put in place
     bool inPlace = false;   // the new content is written where the transfer file lies
-    std::string pending;    // in place: the new content, until the commit
+    std::string pending;    // the new content, also while it goes to ours: see write()
     bool placed = false;    // the new content stands in the transfer file's place now
     bool keeps = false;     // the folder keeps the files of ours it takes: none is made there
     bool refused = false;   // putting it in place was refused: the transfer file keeps its content
@@ -463,20 +463,6 @@ bool writeInPlaceInstead(int error) {
     return error == EBUSY || error == EXDEV || error == EPERM || error == EACCES || error == ENOENT;
 }
 
-// Takes the new content from our file, to be written in place.
-int takeBackOurs(Replacement& r) {
-    r.pending.clear();
-    char buffer[65536];
-    for (off_t at = 0;;) {
-        const ssize_t n = ::pread(r.file, buffer, sizeof buffer, at);
-        if (n == 0) return 0;
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return runErrorFromErrno(errno, true);
-        r.pending.append(buffer, static_cast<std::size_t>(n));
-        at += n;
-    }
-}
-
 // Whether the transfer file's name in its folder still leads to the file held, not through a
 // link.
 bool stillNamed(const Replacement& r) {
@@ -643,6 +629,11 @@ int write(Handle handle, const char* data, std::size_t size, std::size_t& writte
             return runErrorFromErrno(errno, true);
         }
     }
+    // Kept in memory too: where the rename is refused at the commit, this is what is written
+    // in place. Read back from our file it could be lost: a FUSE file system that opens every
+    // file it makes for writing alone, whatever was asked, refuses the read (EBADF), and the
+    // transfer file lost its earlier content for nothing.
+    r.pending.append(data, size);
     return 0;
 }
 
@@ -660,7 +651,6 @@ int commitSteps(Replacement& r) {
         } else {
             const int error = errno;
             if (!writeInPlaceInstead(error)) return runErrorFromErrno(error, true);
-            if (const int code = takeBackOurs(r)) return code;
             r.inPlace = true;
         }
     }

@@ -252,7 +252,7 @@ struct Replacement {
     std::wstring path;                     // the transfer file
     std::wstring ours;                     // our file, until it is put in place
     bool inPlace = false;                  // the new content is written where the file lies
-    std::string pending;                   // in place: the new content, until the commit
+    std::string pending;                   // the new content, also while it goes to ours
     bool placed = false;   // the new content stands in the transfer file's place now
     bool refused = false;  // the step that puts it in place was refused
     bool keeps = false;    // the folder keeps the files of ours it takes: none is made there
@@ -505,20 +505,6 @@ int flushFolder(const Replacement& r) {
     return kDiskFull;
 }
 
-// Takes the new content from our file, to be written in place.
-int takeBackOurs(Replacement& r) {
-    r.pending.clear();
-    LARGE_INTEGER start{};
-    if (!::SetFilePointerEx(r.file, start, nullptr, FILE_BEGIN)) return lastError();
-    char buffer[65536];
-    for (;;) {
-        DWORD n = 0;
-        if (!::ReadFile(r.file, buffer, sizeof buffer, &n, nullptr)) return lastError();
-        if (n == 0) return 0;
-        r.pending.append(buffer, n);
-    }
-}
-
 // Writes the new content where the transfer file lies, flushed to the disk; where there was
 // none, it is made now, and where it was let go for the rename, it is opened again: a refusal
 // then (Access denied) means someone holds it, and it keeps its content.
@@ -716,6 +702,10 @@ int write(Handle handle, const char* data, std::size_t size, std::size_t& writte
     DWORD n = 0;
     if (!::WriteFile(r.file, data, static_cast<DWORD>(size), &n, nullptr)) return lastError();
     written = n;
+    // Kept in memory too, for writing in place where the rename is refused (see the Linux
+    // build's write: under Wine, a file system that lets our file be written but not read back
+    // gave ERROR_INVALID_HANDLE there, and the transfer file was emptied).
+    r.pending.append(data, n);
     return 0;
 }
 
@@ -750,7 +740,6 @@ int commitReplacement(Handle handle) {
                 r.refused = true;
                 return kAccessDenied;
             }
-            if (const int code = takeBackOurs(r)) return code;
             r.inPlace = true;
         }
     }

@@ -7,7 +7,8 @@ Each case of the table sets a scene on the C: drive of a Wine prefix of the test
 hostile neighbour, an odd file system or a careless user would leave it: a link named like a
 file of ours planted by another user in a folder all may write into, a file of names that are
 not ours, the transfer file with another name or owner or mode, behind a bind mount, reached
-through an overlay of its folder, in an append-only folder, both builds writing at once. Then
+through an overlay of its folder, in an append-only folder, on a FUSE file system that cannot
+read back what it makes (odd_fs.py), both builds writing at once. Then
 names_probe, through project1's own file seam and conversion, writes the blank transfer file or
 converts a record, under Wine as project1.exe does and natively as the Linux build does, and
 the case checks what the run said and what it left: the transfer file, what lies beside it,
@@ -425,6 +426,38 @@ def check_append_only(s, output):
     return faults
 
 
+ODD_FS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "odd_fs.py")
+
+
+def odd_fs(s):
+    """The transfer folder is a FUSE file system of odd ways (odd_fs.py): what it makes can
+    be written but not read back, and it renames no file of ours into the transfer file."""
+    s.real = os.path.join(s.base, "real")
+    os.makedirs(s.real)
+    s.write(os.path.join(s.real, TRANSFER_NAME), b"earlier")
+
+
+def odd_fs_mounts(s):
+    """Mounts the odd file system on the transfer folder, for the case's namespace; unmounted
+    as the case's shell ends."""
+    folder = shlex_quote(s.folder)
+    return [f"/usr/bin/python3 {shlex_quote(ODD_FS)} {shlex_quote(s.real)} {folder} "
+            "refuse-renames 2>/dev/null &",
+            f"trap 'fusermount3 -u {folder}' EXIT",
+            f"for _ in $(seq 100); do mountpoint -q {folder} && break; sleep 0.1; done",
+            f"mountpoint -q {folder}"]
+
+
+def check_odd_fs(s, output):
+    # What is made there cannot be removed while it is open (FUSE hides it by a rename, which
+    # this file system refuses): a file of ours may stay beside, for the next run.
+    faults = expect_output(output, ["ok", "ok"])
+    content = read(os.path.join(s.real, TRANSFER_NAME))
+    if content != AS_IS:
+        faults.append(f"the transfer file: {describe(content)}")
+    return faults
+
+
 def chattr(path, flag):
     subprocess.run(["chattr", flag, path], check=True, capture_output=True)
 
@@ -479,6 +512,9 @@ CASES = [
                 f"mount -t overlay overlay -o lowerdir={shlex_quote(s.folder)}:"
                 f"{shlex_quote(s.mirror)}.empty {shlex_quote(s.mirror)}"],
      lambda s: [("C", s.path(os.path.join(s.mirror, TRANSFER_NAME)), TRANSFER)], check_overlay),
+    ("a FUSE file system that cannot read back what it makes and renames none of ours: the "
+     "transfer file written where it lies", BOTH, odd_fs, odd_fs_mounts,
+     lambda s: [("B", TRANSFER), ("C", RECORD, TRANSFER)], check_odd_fs),
     ("an append-only folder (chattr +a), three runs", BOTH, append_only, None,
      lambda s: [("B", TRANSFER), ("C", RECORD, TRANSFER), ("B", TRANSFER)], check_append_only),
     ("an append-only folder with no transfer file yet, three runs", BOTH, append_only_new, None,
@@ -563,6 +599,48 @@ class EdgesTest:
                 self.report(f"both builds at once: the {other} build's run while the {holder} "
                             "build's is writing" +
                             (" a transfer file of two names" if second_name else ""), faults)
+
+    def taken_on_an_odd_fs(self):
+        """On a FUSE file system that cannot read back what it makes (odd_fs.py), a run's own
+        file is taken away while the run writes (by a look of the other build's where locks
+        fail, or by a careless user): the run writes its content where the transfer file lies,
+        and says ok. Before, it read its file back to do so, and the transfer file was left
+        empty with "Unknown Run-Time error : 1009." or "Invalid file handle"."""
+        for build in BOTH:
+            scene = Scene(self, build, f"odd-taken-{build}")
+            scene.make()
+            odd_fs(scene)
+            daemon = subprocess.Popen(["/usr/bin/python3", ODD_FS, scene.real, scene.folder],
+                                      stderr=subprocess.DEVNULL)
+            faults = []
+            try:
+                for _ in range(100):
+                    if os.path.ismount(scene.folder):
+                        break
+                    time.sleep(0.1)
+                held = subprocess.Popen(scene.probe_command(scene.commands_file(
+                    [("H", TRANSFER, "new", GO)], "holder")), stdout=subprocess.PIPE, text=True)
+                if held.stdout.readline().strip() != "holding":
+                    faults.append("the run did not begin")
+                for name in os.listdir(scene.folder):
+                    if ".project1-" in name:
+                        os.remove(os.path.join(scene.folder, name))
+                with open(os.path.join(scene.drive, "go"), "w", encoding="utf-8"):
+                    pass
+                said = held.stdout.read().split()
+                held.wait(timeout=60)
+                if said != ["ok"]:
+                    faults.append(f"the run said {said}")
+            finally:
+                scene.stop_wineserver()
+                subprocess.run(["fusermount3", "-u", scene.folder], capture_output=True,
+                               check=False)
+                daemon.wait(timeout=30)
+            content = read(os.path.join(scene.real, TRANSFER_NAME))
+            if content != b"new":
+                faults.append(f"the transfer file: {describe(content)}")
+            self.report(f"{build}: our file taken away while a run writes, on a file system "
+                        "that cannot read back what it makes", faults)
 
     def changed_while_writing(self):
         """A run is writing (its new content written, not yet in place) when someone changes the
@@ -656,6 +734,7 @@ def main():
     started = time.monotonic()
     test.table()
     test.both_at_once()
+    test.taken_on_an_odd_fs()
     test.changed_while_writing()
     print(f"{test.failures} failed, in {time.monotonic() - started:.0f} s")
     sys.exit(1 if test.failures else 0)
