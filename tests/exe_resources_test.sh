@@ -56,6 +56,26 @@ for os in "7 35138b9a-5d96-4fbd-8e2d-a2440225f93a" "8 4a2f28e3-53b9-4441-ba9c-d6
     check "manifest: supported on Windows ${os%% *}" grep -q "<supportedOS Id=\"{${os#* }}\"/>" \
         "$work/manifest"
 done
+# The processor the manifest names for the program itself, as Windows' side-by-side loader
+# compares it with the program file's own: x86 for a 32-bit (i386) program, amd64 for an x86-64
+# one. Wine reads past a mismatch; Windows refuses to start the program (a side-by-side error).
+manifest_architecture() {
+    local format named wanted
+    format=$(x86_64-w64-mingw32-objdump -f "$exe" | sed -n 's/.*file format //p')
+    case "$format" in
+        pei-i386) wanted=x86 ;;
+        pei-x86-64) wanted=amd64 ;;
+        *) echo "    a program file of the format \"$format\""; return 1 ;;
+    esac
+    named=$(sed -n 's/.*<assemblyIdentity type="win32" name="project1" [^>]*processorArchitecture="\([^"]*\)".*/\1/p' \
+        "$work/manifest")
+    if [ "$named" != "$wanted" ]; then
+        echo "    processorArchitecture \"$named\" in the manifest of a $format program, not $wanted"
+        return 1
+    fi
+}
+check "manifest: the program's processor, as Windows compares it with the program file" \
+    manifest_architecture
 # The program's version as Windows wants an assembly's: four numbers, each at most 65535; a
 # manifest of another form keeps the program from starting at all.
 assembly_version() {

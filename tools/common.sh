@@ -17,6 +17,9 @@ PACKAGES_TEST="libgtest-dev clang libclang-rt-14-dev clang-format unicode-data s
 # python3-fusepy and fuse3 for their file system of odd ways (tests/e2e/odd_fs.py).
 PACKAGES_WINDOWS="g++-mingw-w64-x86-64-posix googletest wine wine64 fonts-wine icoutils libxml2-utils"
 PACKAGES_WINDOWS="$PACKAGES_WINDOWS acl python3-fusepy fuse3"
+# The 32-bit program: Debian's i686 cross compiler, and Wine's 32-bit half (i386), which runs it
+# in a 32-bit prefix and in a 64-bit one.
+PACKAGES_WINDOWS="$PACKAGES_WINDOWS g++-mingw-w64-i686-posix wine32:i386"
 # gdb: a backtrace of a program that does not end, in the end-to-end tests. The accessibility
 # cases: a D-Bus session (dbus-daemon), the AT-SPI bus and registry, and pyatspi; locales, the
 # definitions of the Czech locale their case in Czech makes for itself.
@@ -40,6 +43,16 @@ ensure_packages() {
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     say "Installing ${missing[*]}"
+    # A package of another architecture (wine32:i386) needs that architecture added to dpkg
+    # first, as Debian's own instructions for Wine add i386.
+    local arch sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    for pkg in "${missing[@]}"; do
+        [[ $pkg == *:* ]] || continue
+        arch=${pkg##*:}
+        { dpkg --print-architecture; dpkg --print-foreign-architectures; } | grep -qx "$arch" ||
+            "${sudo[@]}" dpkg --add-architecture "$arch"
+    done
     apt_get update -q
     apt_get install -y -q "${missing[@]}"
 }

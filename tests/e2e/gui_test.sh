@@ -88,7 +88,8 @@ wine)
     # The build's prefix, which the tests before have made (a new one costs a dozen seconds of
     # wineboot); here Wine draws its windows itself (no window manager): windows stand exactly
     # where the program puts them, and close at once.
-    export WINEPREFIX="$build/wineprefix"
+    # (Or the prefix GUI_TEST_WINEPREFIX names: the 32-bit program in a 64-bit prefix.)
+    export WINEPREFIX="${GUI_TEST_WINEPREFIX:-$build/wineprefix}"
     export WINE_DISPLAY="$DISPLAY"
     drive_c="$WINEPREFIX/drive_c"
     program_file=${program_file:-$build/src/project1/project1.exe}
