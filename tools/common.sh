@@ -277,8 +277,16 @@ check_translations() { /usr/bin/python3 "$ROOT/tools/translations.py" "$ROOT"; }
 # they quote, the messages they name, the guides' width.
 check_facts() { /usr/bin/python3 "$ROOT/tools/facts.py" "$ROOT"; }
 
-# The artifacts' names, in a folder.
-zip_name() { echo "project1-$1-windows-x86_64.zip"; }
+# The Windows builds that ship, each in a zip of its own: x86-64, and 32-bit x86.
+# shellcheck disable=SC2034  # for the scripts that source this
+WINDOWS_PRESETS="windows windows-x86"
+# A Windows build's architecture as its zip names it (cmake/windows-architecture.cmake wrote
+# it into the build folder): x86_64, x86.
+windows_architecture() { cat "$ROOT/build/$1/windows-architecture.txt"; }
+
+# The artifacts' names, in a folder: the zip's by the version and the architecture ('*' for
+# all of them).
+zip_name() { echo "project1-$1-windows-$2.zip"; }
 deb_name() { echo "project1_$1_$(dpkg --print-architecture).deb"; }
 source_name() { echo "project1-$1.tar.gz"; }
 

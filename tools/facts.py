@@ -265,6 +265,17 @@ def news_lines(news_name, news, points):
     return out
 
 
+def build_values(root):
+    """{@NAME@: value} of what the Windows builds fill into the guides and differs between them
+    (cmake/windows-architecture.cmake): each by its longest value, so that a line is checked at
+    its widest."""
+    with open(os.path.join(root, "cmake", "windows-architecture.cmake"), encoding="utf-8") as f:
+        found = {}
+        for name, value in re.findall(r"set\((PROJECT1_\w+) (\S+)\)", f.read()):
+            found.setdefault(f"@{name}@", []).append(value)
+    return {name: max(values, key=len) for name, values in found.items()}
+
+
 def guide_lines(root, resources, name, facts):
     """[(line, file, number)] of a guide as the build makes it: the list of guides from each
     guide's first line, the facts filled in, its "What's new" from its changelog."""
@@ -273,6 +284,7 @@ def guide_lines(root, resources, name, facts):
     news_name = f"whats-new.{language}.in" if language else "changelog.in"
     news = read(os.path.join(resources, news_name))
     version = project_version(root)
+    values = build_values(root)
     template = read(os.path.join(resources, name)).split("\n")
     raw, out = [], []
     for number, line in enumerate(template[1:], start=2):
@@ -287,8 +299,11 @@ def guide_lines(root, resources, name, facts):
             out += filled_lines(raw, facts) + news_lines(news_name, news, guide_news(news))
             raw = []
         else:
-            raw.append((line.replace("@PROJECT_VERSION@", version).replace(
-                "@PROJECT1_WHATS_NEW_VERSION@", version), name, number))
+            line = line.replace("@PROJECT_VERSION@", version).replace(
+                "@PROJECT1_WHATS_NEW_VERSION@", version)
+            for placeholder, value in values.items():
+                line = line.replace(placeholder, value)
+            raw.append((line, name, number))
     return out + filled_lines(raw, facts)
 
 

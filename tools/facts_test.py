@@ -19,7 +19,7 @@ import texts  # noqa: E402
 
 SOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 # What the texts and their checks are made of.
-COPIED = ["CMakeLists.txt", "README.md", "src", "docs", "samples", "tools"]
+COPIED = ["CMakeLists.txt", "README.md", "cmake", "src", "docs", "samples", "tools"]
 # Every text that ships or is published, as the trial finds them by itself: all but the
 # program's sources and images in the resources folder, the README, docs/ and samples/.
 NOT_TEXTS = (".png", ".ico", ".svg", ".cpp", ".h", ".txt.cs", "CMakeLists.txt")

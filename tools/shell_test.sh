@@ -206,7 +206,7 @@ CASES
 tree=$work/tree
 mkdir -p "$tree/tools"
 cp "$here/package" "$here/common.sh" "$tree/tools/"
-earlier=("$(zip_name 0.9)" "$(deb_name 0.9)" "$(source_name 0.9)")
+earlier=("$(zip_name 0.9 x86_64)" "$(deb_name 0.9)" "$(source_name 0.9)" "$(zip_name 0.9 x86)")
 # $1: the option (or none), then the artifacts of the earlier run that must be left.
 package_fails_leaving() {
     rm -rf "$tree/dist" && mkdir "$tree/dist"
@@ -220,7 +220,8 @@ package_fails_leaving() {
 }
 what="a failed run leaves no artifact of an earlier one that it would write"
 case_ "package --windows: $what" package_fails_leaving --windows "${earlier[1]}" "${earlier[2]}"
-case_ "package --linux: $what" package_fails_leaving --linux "${earlier[0]}" "${earlier[2]}"
+case_ "package --linux: $what" package_fails_leaving --linux "${earlier[0]}" "${earlier[2]}" \
+    "${earlier[3]}"
 case_ "package: $what" package_fails_leaving ""
 
 if [ "$(id -u)" -eq 0 ]; then
