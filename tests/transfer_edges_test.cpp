@@ -157,27 +157,29 @@ extern "C" int renameat(int from, const char* old, int to, const char* now) noex
     return real<int (*)(int, const char*, int, const char*)>("renameat")(from, old, to, now);
 }
 
+namespace {
+
+// A read of our file where it cannot be read back: refused, with errno set.
+bool readRefused(int fd) {
+    if (!stand.oursUnreadable || !ours(fd)) return false;
+    errno = EBADF;
+    return true;
+}
+
+}  // namespace
+
 extern "C" ssize_t pread(int fd, void* buffer, size_t size, off_t at) {
-    if (stand.oursUnreadable && ours(fd)) {
-        errno = EBADF;
-        return -1;
-    }
+    if (readRefused(fd)) return -1;
     return real<ssize_t (*)(int, void*, size_t, off_t)>("pread")(fd, buffer, size, at);
 }
 
 extern "C" ssize_t pread64(int fd, void* buffer, size_t size, off64_t at) {
-    if (stand.oursUnreadable && ours(fd)) {
-        errno = EBADF;
-        return -1;
-    }
+    if (readRefused(fd)) return -1;
     return real<ssize_t (*)(int, void*, size_t, off64_t)>("pread64")(fd, buffer, size, at);
 }
 
 extern "C" ssize_t read(int fd, void* buffer, size_t size) {
-    if (stand.oursUnreadable && ours(fd)) {
-        errno = EBADF;
-        return -1;
-    }
+    if (readRefused(fd)) return -1;
     return real<ssize_t (*)(int, void*, size_t)>("read")(fd, buffer, size);
 }
 
