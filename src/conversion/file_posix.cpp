@@ -116,20 +116,29 @@ int openWhenLetGo(int folder, const char* path, int flags, mode_t mode = 0) {
 // Linux follows at most 40 links in one lookup: a longer chain is not what an open follows.
 constexpr int kMaxLinks = 40;
 
-// Whether the link `name` in `folder` may be followed: in a folder all may write into with the
-// sticky bit, only a link of this user's or of the folder's owner, as the kernel decides under
-// fs.protected_symlinks (Debian's default). The rule holds where a system turned that setting
-// off as well: another user's link there would have the transfer file's content replace a file
-// of this user's anywhere.
+// Whether others than this user and the superuser may add entries to the folder `st` is of:
+// one of another user's, or one its group or everyone may write into (an access list that
+// lets anyone else write shows in the group's bits).
+bool othersMayAdd(const struct stat& st) {
+    const uid_t self = ::geteuid();
+    return (st.st_uid != self && st.st_uid != 0) || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+// Whether the link `name` in `folder` may be followed: in a folder others may add entries to,
+// only a link of this user's or the superuser's. Another user's link there would have the
+// transfer file's content replace a file of this user's anywhere. The kernel's
+// fs.protected_symlinks (Debian's default) guards folders all may write into with the sticky
+// bit alone, and only where it is on; a folder of another user's, or one a group shares without
+// that bit, is guarded here as the Windows build guards it (it follows no link in a folder
+// others may add files to).
 bool mayFollow(int folder, const char* name) {
     struct stat link {};
     struct stat parent {};
     if (::fstatat(folder, name, &link, AT_SYMLINK_NOFOLLOW) != 0 || ::fstat(folder, &parent) != 0) {
         return false;
     }
-    if (link.st_uid == ::geteuid()) return true;
-    if ((parent.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH)) return true;
-    return parent.st_uid == link.st_uid;
+    if (link.st_uid == ::geteuid() || link.st_uid == 0) return true;
+    return !othersMayAdd(parent);
 }
 
 // A handle (O_PATH, only to look names up by) on the folder that holds the entry `path`
@@ -571,6 +580,15 @@ int openReplacement(const std::string& asGiven, Handle source, Handle& handle) {
     if (r->target >= 0) {
         if (::fstat(r->target, &r->before) != 0) return runErrorFromErrno(errno, true);
         if (!S_ISREG(r->before.st_mode)) return kAccessDenied;
+        // A file of another user's at the transfer file's name, in a folder others may add
+        // files to, may have been put there for this run to write the record into, for that user
+        // to read: refused, as the kernel's fs.protected_regular refuses creating over such a
+        // file in a sticky folder, and here in every such folder and whether it is on or not.
+        struct stat folder {};
+        if (::fstat(r->folder, &folder) == 0 && othersMayAdd(folder) &&
+            r->before.st_uid != ::geteuid() && r->before.st_uid != 0) {
+            return kAccessDenied;
+        }
         // The record itself, by whatever path it was picked: what it holds must not be lost.
         struct stat record {};
         if (source != kNoHandle && ::fstat(fdOf(source), &record) == 0 &&

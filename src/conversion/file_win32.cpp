@@ -179,6 +179,14 @@ class Security {
 
     bool ownedBy(PSID sid) const { return owner_ != nullptr && ::EqualSid(owner_, sid); }
 
+    // Whether the owner is known to be another than this user, the system and the
+    // administrators: another user (under Wine, any other user's file has the anonymous owner).
+    bool ownedByAnotherUser(PSID self) const {
+        if (owner_ == nullptr || (self != nullptr && ::EqualSid(owner_, self))) return false;
+        return !::IsWellKnownSid(owner_, WinLocalSystemSid) &&
+               !::IsWellKnownSid(owner_, WinBuiltinAdministratorsSid);
+    }
+
   private:
     PSECURITY_DESCRIPTOR descriptor_ = nullptr;
     PSID owner_ = nullptr;
@@ -659,6 +667,16 @@ int openReplacement(const std::string& utf8, Handle source, Handle& handle) {
     }
     r->folder = openFolder(folderOf(r->path));
     if (throughOthersLink(given, r->path, r->folder)) return kAccessDenied;
+    // A file of another user's at the transfer file's name, in a folder others may add files
+    // to, may have been put there for this run to write the record into, for that user to
+    // read: refused, as the Linux build refuses it (after the kernel's fs.protected_regular).
+    if (r->target != INVALID_HANDLE_VALUE) {
+        const ThisUser user;
+        const HANDLE folder = openFolder(folderOf(r->path), FILE_READ_ATTRIBUTES | READ_CONTROL);
+        const bool others = folder == INVALID_HANDLE_VALUE || othersMayAddFiles(folder, user.sid());
+        if (folder != INVALID_HANDLE_VALUE) ::CloseHandle(folder);
+        if (others && Security(r->target).ownedByAnotherUser(user.sid())) return kAccessDenied;
+    }
     if (const int code = lookAtOurs(*r)) return code;
     if (!r->keeps) {
         r->file = makeOurs(*r);

@@ -203,17 +203,45 @@ def check_planted(s, output):
     return faults + expect_transfer(s, BLANK)
 
 
-def neighbours_link(s):
-    """Another user's link at the transfer file's name, in a folder all may write into, toward
-    a file of the user's outside it. Followed, the file it leads to would be replaced: the
-    Linux build follows it only where the kernel's rule (fs.protected_symlinks) would, whether
-    or not the system has it on; the Windows build under Wine, which cannot tell who made a
-    link, follows none in a folder others may add files to."""
+def neighbours_link(mode, owner=None):
+    """Another user's link at the transfer file's name, in a folder others may add files to
+    (all, with or without the sticky bit, or the neighbour who owns it), toward a file of the
+    user's outside it. Followed, the file it leads to would be replaced: the Linux build
+    follows another's link in no such folder (the kernel's fs.protected_symlinks guards sticky
+    folders alone, and only where it is on); the Windows build under Wine, which cannot tell who
+    made a link, follows none there."""
+    def setup(s):
+        os.chmod(s.folder, mode)
+        if owner is not None:
+            os.chown(s.folder, owner, owner)
+        s.victim = os.path.join(s.outside, "precious.txt")
+        s.write(s.victim, b"v" * 10000, mode=0o644)
+        s.victim_inode = os.stat(s.victim).st_ino
+        as_neighbour(lambda: os.symlink(s.victim, s.transfer))
+    return setup
+
+
+def neighbours_planted_file(s):
+    """Another user's file at the transfer file's name, in a folder all may write into, that
+    all may read and write: written into, it would give that user the record to read and to
+    change before the paid edition reads it. Refused, as the kernel's fs.protected_regular
+    refuses creating over it."""
     os.chmod(s.folder, 0o1777)
-    s.victim = os.path.join(s.outside, "precious.txt")
-    s.write(s.victim, b"v" * 10000, mode=0o644)
-    s.victim_inode = os.stat(s.victim).st_ino
-    as_neighbour(lambda: os.symlink(s.victim, s.transfer))
+
+    def plant():
+        with open(s.transfer, "wb") as out:
+            out.write(b"planted")
+        os.chmod(s.transfer, 0o666)
+
+    as_neighbour(plant)
+
+
+def check_neighbours_planted_file(s, output):
+    faults = expect_output(output, [ACCESS_DENIED, ACCESS_DENIED])
+    faults += expect_transfer(s, b"planted") + expect_nothing_beside(s)
+    if os.stat(s.transfer).st_uid != NEIGHBOUR:
+        faults.append("the planted file is no longer the neighbour's")
+    return faults
 
 
 def check_neighbours_link(s, output):
@@ -486,8 +514,17 @@ CASES = [
      "in a folder all may write into", BOTH, planted_links, None,
      lambda s: [("B", TRANSFER)], check_planted),
     ("another user's link at the transfer file's name, in a folder all may write into",
-     BOTH, neighbours_link, None,
+     BOTH, neighbours_link(0o1777), None,
      lambda s: [("B", TRANSFER), ("C", RECORD, TRANSFER)], check_neighbours_link),
+    ("another user's link at the transfer file's name, in a folder all may write into without "
+     "the sticky bit", BOTH, neighbours_link(0o777), None,
+     lambda s: [("B", TRANSFER), ("C", RECORD, TRANSFER)], check_neighbours_link),
+    ("another user's link at the transfer file's name, in a folder of that user's",
+     BOTH, neighbours_link(0o755, NEIGHBOUR), None,
+     lambda s: [("B", TRANSFER), ("C", RECORD, TRANSFER)], check_neighbours_link),
+    ("another user's file, that all may read and write, planted at the transfer file's name in "
+     "a folder all may write into", BOTH, neighbours_planted_file, None,
+     lambda s: [("B", TRANSFER), ("C", RECORD, TRANSFER)], check_neighbours_planted_file),
     (f"a link flipped on and off at the transfer file's name by another user, toward a file "
      f"of the user's, {FLIPS} runs", BOTH, flipped_link, None,
      lambda s: [("B", TRANSFER)] * FLIPS, check_flipped),
