@@ -422,36 +422,37 @@ names_libraries() {  # zip, file in it
 # verify it against) must verify, and without its signature be that file.
 # shellcheck disable=SC2086
 check_zip() {
-    local zip=$1 tested work exe text guides
+    local zip=$1 tested work exe text guides name
+    name=$(basename "$zip")  # which zip, where a release has two
     tested=$(cat "$2" 2>/dev/null) || tested="(none: the Windows end-to-end tests have not passed)"
     work=$(mktemp -d) || return 1
     guides=$(translated_guides | tr '\n' ' ')
-    check "zip: LICENSE.txt, README.txt, $(printf '%s, ' $guides)THIRD-PARTY-NOTICES.txt and project1.exe" \
+    check "$name: LICENSE.txt, README.txt, $(printf '%s, ' $guides)THIRD-PARTY-NOTICES.txt and project1.exe" \
         test "$(unzip -Z1 "$zip" | tr '\n' ' ')" = \
         "$(printf '%s\n' LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt project1.exe $guides |
             LC_ALL=C sort | tr '\n' ' ')"
     for text in LICENSE.txt README.txt $guides THIRD-PARTY-NOTICES.txt; do
-        check "zip: $text has CR LF line ends" has_crlf_lines "$zip" "$text"
+        check "$name: $text has CR LF line ends" has_crlf_lines "$zip" "$text"
     done
     for text in README.txt $guides THIRD-PARTY-NOTICES.txt; do
-        check "zip: $text starts with the UTF-8 byte-order mark" starts_with_utf8_bom "$zip" "$text"
+        check "$name: $text starts with the UTF-8 byte-order mark" starts_with_utf8_bom "$zip" "$text"
     done
     for text in README.txt $guides; do
-        check "zip: $text has every placeholder filled in" no_placeholders_left "$zip" "$text"
-        check "zip: $text underlines each heading by its length" \
+        check "$name: $text has every placeholder filled in" no_placeholders_left "$zip" "$text"
+        check "$name: $text underlines each heading by its length" \
             headings_underlined "$zip" "$text"
     done
-    check "zip: THIRD-PARTY-NOTICES.txt has a part with the licence of each library linked" \
+    check "$name: THIRD-PARTY-NOTICES.txt has a part with the licence of each library linked" \
         names_libraries "$zip" THIRD-PARTY-NOTICES.txt
     unzip -q -d "$work" "$zip" project1.exe
     exe=$work/project1.exe
     if [ -n "${3:-}" ]; then
-        check "zip: project1.exe carries a valid Authenticode signature" \
+        check "$name: project1.exe carries a valid Authenticode signature" \
             signature_verifies "$exe" "$3"
         osslsigncode remove-signature -in "$exe" -out "$work/unsigned.exe" >/dev/null
         exe=$work/unsigned.exe
     fi
-    check "zip: project1.exe is the file that passed the end-to-end tests" \
+    check "$name: project1.exe is the file that passed the end-to-end tests" \
         test "$(sha256sum <"$exe" | cut -d' ' -f1)" = "$tested"
     rm -rf "$work"
 }
