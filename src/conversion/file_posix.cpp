@@ -580,13 +580,16 @@ int openReplacement(const std::string& asGiven, Handle source, Handle& handle) {
     if (r->target >= 0) {
         if (::fstat(r->target, &r->before) != 0) return runErrorFromErrno(errno, true);
         if (!S_ISREG(r->before.st_mode)) return kAccessDenied;
-        // A file of another user's at the transfer file's name, in a folder others may add
+        // A file of another user's at the transfer file's name, in a folder everyone may add
         // files to, may have been put there for this run to write the record into, for that user
-        // to read: refused, as the kernel's fs.protected_regular refuses creating over such a
-        // file in a sticky folder, and here in every such folder and whether it is on or not.
+        // to read: refused, as the kernel's fs.protected_regular refuses creating over a file
+        // that is neither the opener's nor the folder owner's in a sticky folder all may write
+        // into; here with or without the sticky bit, and whether the setting is on or not. A
+        // folder that a group shares is left to its members: one of them made the file there.
         struct stat folder {};
-        if (::fstat(r->folder, &folder) == 0 && othersMayAdd(folder) &&
-            r->before.st_uid != ::geteuid() && r->before.st_uid != 0) {
+        if (::fstat(r->folder, &folder) == 0 && (folder.st_mode & S_IWOTH) != 0 &&
+            r->before.st_uid != ::geteuid() && r->before.st_uid != 0 &&
+            r->before.st_uid != folder.st_uid) {
             return kAccessDenied;
         }
         // The record itself, by whatever path it was picked: what it holds must not be lost.

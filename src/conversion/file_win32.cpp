@@ -225,6 +225,37 @@ bool othersMayAddFiles(HANDLE h, PSID self) {
     return others;
 }
 
+// Whether everyone may make files in the folder `h` is open on: an entry of its access list
+// that lets everyone, every signed-in user or every user of the machine add a file. Under Wine
+// the list is drawn from the mode, where everyone stands for the other users' bits (a folder of
+// mode 0777 or 1777); the group's bits are not shown (measured with Wine 8.0).
+bool everyoneMayAddFiles(HANDLE h) {
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (::GetSecurityInfo(h, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                          nullptr, &descriptor) != ERROR_SUCCESS) {
+        return false;  // not known: as before
+    }
+    bool everyone = dacl == nullptr;
+    static constexpr WELL_KNOWN_SID_TYPE kEveryone[] = {WinWorldSid, WinAuthenticatedUserSid,
+                                                        WinBuiltinUsersSid};
+    for (WORD i = 0; dacl != nullptr && i < dacl->AceCount && !everyone; ++i) {
+        void* entry = nullptr;
+        if (!::GetAce(dacl, i, &entry)) continue;
+        const auto* header = static_cast<const ACE_HEADER*>(entry);
+        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE || (header->AceFlags & INHERIT_ONLY_ACE)) {
+            continue;
+        }
+        const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(entry);
+        if ((allowed->Mask & (FILE_ADD_FILE | GENERIC_WRITE | GENERIC_ALL)) == 0) continue;
+        PSID sid = const_cast<DWORD*>(&allowed->SidStart);
+        for (const WELL_KNOWN_SID_TYPE type : kEveryone)
+            everyone = everyone || ::IsWellKnownSid(sid, type);
+    }
+    ::LocalFree(descriptor);
+    return everyone;
+}
+
 // The user this program runs as, for a file's owner to be compared with.
 class ThisUser {
   public:
@@ -667,15 +698,18 @@ int openReplacement(const std::string& utf8, Handle source, Handle& handle) {
     }
     r->folder = openFolder(folderOf(r->path));
     if (throughOthersLink(given, r->path, r->folder)) return kAccessDenied;
-    // A file of another user's at the transfer file's name, in a folder others may add files
+    // A file of another user's at the transfer file's name, in a folder everyone may add files
     // to, may have been put there for this run to write the record into, for that user to
     // read: refused, as the Linux build refuses it (after the kernel's fs.protected_regular).
+    // Under Wine every other user, the superuser too, is the anonymous owner: the superuser's
+    // file in such a folder is refused here where the Linux build takes it.
     if (r->target != INVALID_HANDLE_VALUE) {
-        const ThisUser user;
         const HANDLE folder = openFolder(folderOf(r->path), FILE_READ_ATTRIBUTES | READ_CONTROL);
-        const bool others = folder == INVALID_HANDLE_VALUE || othersMayAddFiles(folder, user.sid());
+        const bool everyone = folder != INVALID_HANDLE_VALUE && everyoneMayAddFiles(folder);
         if (folder != INVALID_HANDLE_VALUE) ::CloseHandle(folder);
-        if (others && Security(r->target).ownedByAnotherUser(user.sid())) return kAccessDenied;
+        if (everyone && Security(r->target).ownedByAnotherUser(ThisUser().sid())) {
+            return kAccessDenied;
+        }
     }
     if (const int code = lookAtOurs(*r)) return code;
     if (!r->keeps) {

@@ -236,6 +236,21 @@ def neighbours_planted_file(s):
     as_neighbour(plant)
 
 
+def group_shared_file(s):
+    """A folder a group shares (2775), where another member made the transfer file, which the
+    group may write: the members' own way of working, which no refusal of planted files must
+    break. Written where it lies."""
+    os.chmod(s.folder, 0o2775)
+    s.write(s.transfer, b"earlier", uid=NEIGHBOUR, mode=0o664)
+
+
+def check_group_shared_file(s, output):
+    faults = expect_output(output, ["ok", "ok"]) + expect_transfer(s, AS_IS)
+    if os.stat(s.transfer).st_uid != NEIGHBOUR:
+        faults.append("the file is no longer the member's who made it")
+    return faults
+
+
 def check_neighbours_planted_file(s, output):
     faults = expect_output(output, [ACCESS_DENIED, ACCESS_DENIED])
     faults += expect_transfer(s, b"planted") + expect_nothing_beside(s)
@@ -525,6 +540,9 @@ CASES = [
     ("another user's file, that all may read and write, planted at the transfer file's name in "
      "a folder all may write into", BOTH, neighbours_planted_file, None,
      lambda s: [("B", TRANSFER), ("C", RECORD, TRANSFER)], check_neighbours_planted_file),
+    ("another member's file, that the group may write, in a folder a group shares",
+     BOTH, group_shared_file, None,
+     lambda s: [("B", TRANSFER), ("C", RECORD, TRANSFER)], check_group_shared_file),
     (f"a link flipped on and off at the transfer file's name by another user, toward a file "
      f"of the user's, {FLIPS} runs", BOTH, flipped_link, None,
      lambda s: [("B", TRANSFER)] * FLIPS, check_flipped),
