@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <random>
 #include <utility>
@@ -193,20 +194,19 @@ class Security {
     PACL dacl_ = nullptr;
 };
 
-// Whether anyone but this user and the system may make files in the folder `h` is open on:
-// an entry of its access list that lets another in to add a file. Under Wine the list is drawn
-// from the mode: a folder of mode 1777, or 0777, lets everyone in (measured with Wine 8.0).
-bool othersMayAddFiles(HANDLE h, PSID self) {
+// Whether an entry of the access list of the folder `h` is open on lets in to add a file one
+// whom `counts` is true of: `unknown` where the list cannot be read, true where there is none
+// (no list lets everyone in).
+template <typename Counts>
+bool mayAddFiles(HANDLE h, bool unknown, Counts counts) {
     PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     if (::GetSecurityInfo(h, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
                           nullptr, &descriptor) != ERROR_SUCCESS) {
-        return true;  // not known: as if they may
+        return unknown;
     }
-    bool others = dacl == nullptr;  // no list at all lets everyone in
-    static constexpr WELL_KNOWN_SID_TYPE kTrusted[] = {
-        WinLocalSystemSid, WinBuiltinAdministratorsSid, WinCreatorOwnerSid};
-    for (WORD i = 0; dacl != nullptr && i < dacl->AceCount && !others; ++i) {
+    bool found = dacl == nullptr;
+    for (WORD i = 0; dacl != nullptr && i < dacl->AceCount && !found; ++i) {
         void* entry = nullptr;
         if (!::GetAce(dacl, i, &entry)) continue;
         const auto* header = static_cast<const ACE_HEADER*>(entry);
@@ -215,45 +215,41 @@ bool othersMayAddFiles(HANDLE h, PSID self) {
         }
         const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(entry);
         if ((allowed->Mask & (FILE_ADD_FILE | GENERIC_WRITE | GENERIC_ALL)) == 0) continue;
-        PSID sid = const_cast<DWORD*>(&allowed->SidStart);
-        bool trusted = self != nullptr && ::EqualSid(sid, self);
-        for (const WELL_KNOWN_SID_TYPE type : kTrusted)
-            trusted = trusted || ::IsWellKnownSid(sid, type);
-        others = !trusted;
+        found = counts(const_cast<DWORD*>(&allowed->SidStart));
     }
     ::LocalFree(descriptor);
-    return others;
+    return found;
+}
+
+bool isAny(PSID sid, std::initializer_list<WELL_KNOWN_SID_TYPE> types) {
+    for (const WELL_KNOWN_SID_TYPE type : types) {
+        if (::IsWellKnownSid(sid, type)) return true;
+    }
+    return false;
+}
+
+// Whether anyone but this user and the system may make files in the folder `h` is open on:
+// an entry of its access list that lets another in to add a file. Under Wine the list is drawn
+// from the mode: a folder of mode 1777, or 0777, lets everyone in (measured with Wine 8.0).
+// Where the list cannot be read, as if they may.
+bool othersMayAddFiles(HANDLE h, PSID self) {
+    return mayAddFiles(h, true, [self](PSID sid) {
+        const bool trusted =
+            (self != nullptr && ::EqualSid(sid, self)) ||
+            isAny(sid, {WinLocalSystemSid, WinBuiltinAdministratorsSid, WinCreatorOwnerSid});
+        return !trusted;
+    });
 }
 
 // Whether everyone may make files in the folder `h` is open on: an entry of its access list
 // that lets everyone, every signed-in user or every user of the machine add a file. Under Wine
 // the list is drawn from the mode, where everyone stands for the other users' bits (a folder of
-// mode 0777 or 1777); the group's bits are not shown (measured with Wine 8.0).
+// mode 0777 or 1777); the group's bits are not shown (measured with Wine 8.0). Where the list
+// cannot be read, as before: not known to.
 bool everyoneMayAddFiles(HANDLE h) {
-    PACL dacl = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (::GetSecurityInfo(h, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
-                          nullptr, &descriptor) != ERROR_SUCCESS) {
-        return false;  // not known: as before
-    }
-    bool everyone = dacl == nullptr;
-    static constexpr WELL_KNOWN_SID_TYPE kEveryone[] = {WinWorldSid, WinAuthenticatedUserSid,
-                                                        WinBuiltinUsersSid};
-    for (WORD i = 0; dacl != nullptr && i < dacl->AceCount && !everyone; ++i) {
-        void* entry = nullptr;
-        if (!::GetAce(dacl, i, &entry)) continue;
-        const auto* header = static_cast<const ACE_HEADER*>(entry);
-        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE || (header->AceFlags & INHERIT_ONLY_ACE)) {
-            continue;
-        }
-        const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(entry);
-        if ((allowed->Mask & (FILE_ADD_FILE | GENERIC_WRITE | GENERIC_ALL)) == 0) continue;
-        PSID sid = const_cast<DWORD*>(&allowed->SidStart);
-        for (const WELL_KNOWN_SID_TYPE type : kEveryone)
-            everyone = everyone || ::IsWellKnownSid(sid, type);
-    }
-    ::LocalFree(descriptor);
-    return everyone;
+    return mayAddFiles(h, false, [](PSID sid) {
+        return isAny(sid, {WinWorldSid, WinAuthenticatedUserSid, WinBuiltinUsersSid});
+    });
 }
 
 // The user this program runs as, for a file's owner to be compared with.
