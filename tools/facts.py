@@ -46,9 +46,9 @@ import re
 import subprocess
 import sys
 
-from texts import (ENGLISH_GUIDE, FACTS, GUIDE_ENTRY, GUIDE_FILE, GUIDE_LANGUAGE, RESOURCES, Facts,
-                   Problem, fill, guide_entries, guide_news, newest_entry_text, project_version,
-                   read, report, root_of)
+from texts import (ENGLISH_GUIDE, FACTS, RESOURCES, Facts, Problem, fill, guide_news,
+                   newest_entry_text, project_version, read, report, root_of)
+from texts import guide_lines as texts_guide_lines
 
 GUIDE_WIDTH = 72
 # Where on the Linux side a path below C: is written: <drive>/... in the manual pages (the
@@ -279,31 +279,22 @@ def build_values(root):
 def guide_lines(root, resources, name, facts):
     """[(line, file, number)] of a guide as the build makes it: the list of guides from each
     guide's first line, the facts filled in, its "What's new" from its changelog."""
-    entries = guide_entries(resources)
     language = name.split(".")[1] if name != ENGLISH_GUIDE else None
     news_name = f"whats-new.{language}.in" if language else "changelog.in"
     news = read(os.path.join(resources, news_name))
     version = project_version(root)
     values = build_values(root)
-    template = read(os.path.join(resources, name)).split("\n")
     raw, out = [], []
-    for number, line in enumerate(template[1:], start=2):
-        if line == GUIDE_ENTRY:
-            raw += [(entry, other, 1) for other, _, _, entry in entries if other != name]
-        elif GUIDE_FILE in line:
-            field = re.search(re.escape(GUIDE_FILE) + " *", line).group()
-            for _, zip_name, language_name, _ in entries:
-                raw.append((line.replace(field, zip_name.ljust(len(field) - 1) + " ")
-                            .replace(GUIDE_LANGUAGE, language_name), name, number))
-        elif line.strip() == "@PROJECT1_WHATS_NEW@":
+    for line, file, number in texts_guide_lines(resources, name):
+        if line.strip() == "@PROJECT1_WHATS_NEW@":
             out += filled_lines(raw, facts) + news_lines(news_name, news, guide_news(news))
             raw = []
-        else:
-            line = line.replace("@PROJECT_VERSION@", version).replace(
-                "@PROJECT1_WHATS_NEW_VERSION@", version)
-            for placeholder, value in values.items():
-                line = line.replace(placeholder, value)
-            raw.append((line, name, number))
+            continue
+        line = line.replace("@PROJECT_VERSION@", version).replace(
+            "@PROJECT1_WHATS_NEW_VERSION@", version)
+        for placeholder, value in values.items():
+            line = line.replace(placeholder, value)
+        raw.append((line, file, number))
     return out + filled_lines(raw, facts)
 
 

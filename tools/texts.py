@@ -410,9 +410,10 @@ def guide_entries(resources):
     return entries
 
 
-def guide_text(resources, template):
-    """A guide without its first line, the list of guides and the facts filled in (see
-    above)."""
+def guide_lines(resources, template):
+    """[(line, file, number)] of a guide without its first line, the list of guides filled in
+    (see above): each line with the template and line it comes from, an entry of the list with
+    its own guide's first line."""
     entries = guide_entries(resources)
     with open(os.path.join(resources, template), encoding="utf-8") as f:
         lines = f.read().split("\n")[1:]
@@ -420,17 +421,23 @@ def guide_text(resources, template):
         raise Problem(f"{template}: no list of the other guides (a line {GUIDE_ENTRY}) or of "
                       f"the guides in the zip (a line with {GUIDE_FILE})")
     out = []
-    for line in lines:
+    for number, line in enumerate(lines, start=2):
         if line == GUIDE_ENTRY:
-            out += [entry for other, _, _, entry in entries if other != template]
+            out += [(entry, other, 1) for other, _, _, entry in entries if other != template]
         elif GUIDE_FILE in line:
             field = re.search(re.escape(GUIDE_FILE) + " *", line).group()
             for _, zip_name, language, _ in entries:
-                out.append(line.replace(field, zip_name.ljust(len(field) - 1) + " ")
-                           .replace(GUIDE_LANGUAGE, language))
+                out.append((line.replace(field, zip_name.ljust(len(field) - 1) + " ")
+                            .replace(GUIDE_LANGUAGE, language), template, number))
         else:
-            out.append(line)
-    return filled(resources, "\n".join(out))
+            out.append((line, template, number))
+    return out
+
+
+def guide_text(resources, template):
+    """A guide without its first line, the list of guides and the facts filled in (see
+    above)."""
+    return filled(resources, "\n".join(line for line, _, _ in guide_lines(resources, template)))
 
 
 # --- Manual pages ----------------------------------------------------------------------------

@@ -58,7 +58,7 @@ import unicodedata
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from texts import (  # noqa: E402  pylint: disable=wrong-import-position
-    ENGLISH_GUIDE, RESOURCES, Facts, Problem, entry_points, guide_entries, guide_news, guide_text,
+    RESOURCES, Facts, Problem, entry_points, guide_entries, guide_news, guide_text,
     languages, project_version, read, render, report, source, zip_name_of)
 
 # The desktop entry's keys that each language has.

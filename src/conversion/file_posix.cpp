@@ -116,12 +116,14 @@ int openWhenLetGo(int folder, const char* path, int flags, mode_t mode = 0) {
 // Linux follows at most 40 links in one lookup: a longer chain is not what an open follows.
 constexpr int kMaxLinks = 40;
 
+// Whether `uid` is this user or the superuser, whose files and links a run may trust.
+bool selfOrSuperuser(uid_t uid) { return uid == ::geteuid() || uid == 0; }
+
 // Whether others than this user and the superuser may add entries to the folder `st` is of:
 // one of another user's, or one its group or everyone may write into (an access list that
 // lets anyone else write shows in the group's bits).
 bool othersMayAdd(const struct stat& st) {
-    const uid_t self = ::geteuid();
-    return (st.st_uid != self && st.st_uid != 0) || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    return !selfOrSuperuser(st.st_uid) || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }
 
 // Whether the link `name` in `folder` may be followed: in a folder others may add entries to,
@@ -137,8 +139,7 @@ bool mayFollow(int folder, const char* name) {
     if (::fstatat(folder, name, &link, AT_SYMLINK_NOFOLLOW) != 0 || ::fstat(folder, &parent) != 0) {
         return false;
     }
-    if (link.st_uid == ::geteuid() || link.st_uid == 0) return true;
-    return !othersMayAdd(parent);
+    return selfOrSuperuser(link.st_uid) || !othersMayAdd(parent);
 }
 
 // A handle (O_PATH, only to look names up by) on the folder that holds the entry `path`
@@ -588,8 +589,7 @@ int openReplacement(const std::string& asGiven, Handle source, Handle& handle) {
         // folder that a group shares is left to its members: one of them made the file there.
         struct stat folder {};
         if (::fstat(r->folder, &folder) == 0 && (folder.st_mode & S_IWOTH) != 0 &&
-            r->before.st_uid != ::geteuid() && r->before.st_uid != 0 &&
-            r->before.st_uid != folder.st_uid) {
+            !selfOrSuperuser(r->before.st_uid) && r->before.st_uid != folder.st_uid) {
             return kAccessDenied;
         }
         // The record itself, by whatever path it was picked: what it holds must not be lost.

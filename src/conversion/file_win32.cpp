@@ -138,6 +138,14 @@ int takeShareLock(HANDLE h, bool exclusive) {
     return ::GetLastError() == ERROR_LOCK_VIOLATION ? kAccessDenied : 0;
 }
 
+// Whether `sid` is one of the well-known ones `types` names.
+bool isAny(PSID sid, std::initializer_list<WELL_KNOWN_SID_TYPE> types) {
+    for (const WELL_KNOWN_SID_TYPE type : types) {
+        if (::IsWellKnownSid(sid, type)) return true;
+    }
+    return false;
+}
+
 // A file's owner and access list as Windows keeps them; under Wine, drawn from the Linux owner
 // and the mode's bits for the owner and for others (measured with Wine 8.0: 0600 lists the
 // system and the owner, 0644 everyone as a reader too, and another user's file has the
@@ -184,8 +192,7 @@ class Security {
     // administrators: another user (under Wine, any other user's file has the anonymous owner).
     bool ownedByAnotherUser(PSID self) const {
         if (owner_ == nullptr || (self != nullptr && ::EqualSid(owner_, self))) return false;
-        return !::IsWellKnownSid(owner_, WinLocalSystemSid) &&
-               !::IsWellKnownSid(owner_, WinBuiltinAdministratorsSid);
+        return !isAny(owner_, {WinLocalSystemSid, WinBuiltinAdministratorsSid});
     }
 
   private:
@@ -219,13 +226,6 @@ bool mayAddFiles(HANDLE h, bool unknown, Counts counts) {
     }
     ::LocalFree(descriptor);
     return found;
-}
-
-bool isAny(PSID sid, std::initializer_list<WELL_KNOWN_SID_TYPE> types) {
-    for (const WELL_KNOWN_SID_TYPE type : types) {
-        if (::IsWellKnownSid(sid, type)) return true;
-    }
-    return false;
 }
 
 // Whether anyone but this user and the system may make files in the folder `h` is open on:
@@ -692,20 +692,19 @@ int openReplacement(const std::string& utf8, Handle source, Handle& handle) {
         if (!leadsTo(r->path, r->target)) return kAccessDenied;
         if (const int code = takeShareLock(r->target, true)) return code;
     }
-    r->folder = openFolder(folderOf(r->path));
+    // Its access list is read through the same handle where it may be (READ_CONTROL).
+    r->folder = openFolder(folderOf(r->path), FILE_READ_ATTRIBUTES | READ_CONTROL);
+    if (r->folder == INVALID_HANDLE_VALUE) r->folder = openFolder(folderOf(r->path));
     if (throughOthersLink(given, r->path, r->folder)) return kAccessDenied;
     // A file of another user's at the transfer file's name, in a folder everyone may add files
     // to, may have been put there for this run to write the record into, for that user to
     // read: refused, as the Linux build refuses it (after the kernel's fs.protected_regular).
     // Under Wine every other user, the superuser too, is the anonymous owner: the superuser's
     // file in such a folder is refused here where the Linux build takes it.
-    if (r->target != INVALID_HANDLE_VALUE) {
-        const HANDLE folder = openFolder(folderOf(r->path), FILE_READ_ATTRIBUTES | READ_CONTROL);
-        const bool everyone = folder != INVALID_HANDLE_VALUE && everyoneMayAddFiles(folder);
-        if (folder != INVALID_HANDLE_VALUE) ::CloseHandle(folder);
-        if (everyone && Security(r->target).ownedByAnotherUser(ThisUser().sid())) {
-            return kAccessDenied;
-        }
+    if (r->target != INVALID_HANDLE_VALUE && r->folder != INVALID_HANDLE_VALUE &&
+        everyoneMayAddFiles(r->folder) &&
+        Security(r->target).ownedByAnotherUser(ThisUser().sid())) {
+        return kAccessDenied;
     }
     if (const int code = lookAtOurs(*r)) return code;
     if (!r->keeps) {
